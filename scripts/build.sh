@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# build.sh DIR [cmake options...]: configures (once) and builds incrementally into DIR.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1; shift
+if [[ ! -f "$dir/build.ninja" ]]; then
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+else
+  cmake "$dir" "$@" >/dev/null
+fi
+cmake --build "$dir" -j "$(nproc)"
