@@ -1,0 +1,45 @@
+// tarnok's compress mode: turns a byte source into one LZH stream (8 KiB window, lazy
+// matching, Huffman codes rebuilt per block). The output for a given input is fixed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Where the encoder reads its input: read fills dest with up to max bytes and returns how
+// many it wrote; 0 means the input is used up (a read error counts as the end).
+struct LzhByteSource {
+    void* context = nullptr;
+    uint32_t (*read)(void* context, uint8_t* dest, uint32_t max) = nullptr;
+};
+
+// Where the encoder writes the stream, one byte at a time. The sink keeps its own record
+// of write failures; the encoder does not look back at what it wrote.
+struct LzhByteSink {
+    void* context = nullptr;
+    void (*put)(void* context, uint8_t byte) = nullptr;
+};
+
+// Where the encoder obtains its working memory (eight blocks, 190,176 bytes together, plus
+// its ~12 KiB of tables). allocate returns nullptr when the memory cannot be had.
+struct LzhAllocator {
+    void* context = nullptr;
+    void* (*allocate)(void* context, size_t bytes) = nullptr;
+    void (*release)(void* context, void* block) = nullptr;
+};
+
+enum class LzhEncodeStatus {
+    ok,
+    out_of_memory, // nothing was read or written; tarnok ends with "Runtime error 203 at ..."
+};
+
+// Compresses everything source delivers into sink as one bare LZH stream (no size field),
+// final fill bits included. An empty source gives the 7-byte stream of zeros. allocator
+// nullptr means the C heap. On out_of_memory nothing has been read or written.
+LzhEncodeStatus lzh_encode(const LzhByteSource& source, const LzhByteSink& sink,
+                           const LzhAllocator* allocator = nullptr);
+
+// Convenience for tests and tools: the bare LZH stream of size bytes at data (no size field).
+// An empty result means the working memory could not be had (a real stream has at least 7
+// bytes). The vector's own growth follows the standard library's allocation rules.
+std::vector<uint8_t> lzh_encode_buffer(const uint8_t* data, size_t size);
