@@ -3,17 +3,91 @@
 // It knows only registers and time: RenderFrame feeds it the frame's FrameEventQueue.
 #pragma once
 
+#include "engine/chip_tables.h"
+
 #include <cstdint>
 
 // channelmask bits: A, B, C on the left; A, B, C on the right. Both bits: centre.
 inline constexpr uint32_t kMaskLeftA = 0x80, kMaskLeftB = 0x40, kMaskLeftC = 0x20;
 inline constexpr uint32_t kMaskRightA = 0x08, kMaskRightB = 0x04, kMaskRightC = 0x02;
+// The left bit of channel c (0 = A) is kMaskLeftA >> c, its right bit kMaskRightA >> c.
+inline constexpr uint32_t ChannelLeftBit(int c) {
+    return kMaskLeftA >> c;
+}
+inline constexpr uint32_t ChannelRightBit(int c) {
+    return kMaskRightA >> c;
+}
 
-// Puts the chip into its known start state for a song (reads SBRate, SBOversample, SBSamples)
-// and empties the event queue.
+// A period that no counter ever passes: the state of every period until it is written.
+inline constexpr uint32_t kPeriodUnset = 0xFFFFFFFF;
+
+// One tone channel with its mixer bits and its volume register.
+struct AyTone {
+    uint32_t tonereg = 0;               // 12-bit period as written to the two registers
+    uint32_t toneperiod = kPeriodUnset; // tonereg << 16 (16.16)
+    uint32_t tonecounter = 0;           // 16.16 phase
+    uint32_t toneout = 0;               // square-wave level, 0 or 1
+    uint32_t tonedisable = 1;           // register 7 tone bit: nonzero = tone off
+    uint32_t noisedisable = 1;          // register 7 noise bit: nonzero = noise off
+    uint32_t volume = 0;                // fixed volume 0..15
+    uint32_t envmode = 0;               // nonzero: the level follows the envelope
+    bool operator==(const AyTone&) const = default;
+};
+
+// The whole chip state; one instance, aychip, for the run.
+struct AyChip {
+    AyTone tone[3]; // A, B, C
+
+    uint32_t noisereg = 0;               // 5-bit period, 0 stored as 1
+    uint32_t noiseperiod = kPeriodUnset; // noisereg << 16 (16.16)
+    uint32_t noisecounter = 0;
+    uint32_t noisebit = 0;
+    uint32_t noiseshift = 0; // 17-bit shift register
+
+    uint32_t envreg = 0;               // 16-bit period, 0 stored as 1
+    uint32_t envperiod = kPeriodUnset; // envreg << 8 (24.8)
+    uint32_t envcounter = 0;
+    uint32_t envshape = 0; // 0..15
+    uint32_t envindex = 0; // 0..47 within the shape's steps
+    uint32_t envlevel = 0; // 0..15
+
+    // Added to the counters once per chip sample; set by ResetChip from the rate.
+    uint32_t toneinc = 0;
+    uint32_t noiseinc = 0;
+    uint32_t envinc = 0;
+    bool operator==(const AyChip&) const = default;
+};
+
+extern AyChip aychip;
+
+// samplestamps[j]: the tick (0..71680) at which chip sample j of a frame ends; an event is
+// applied before sample j when its stamp is below it. samplestampcount entries are valid.
+inline constexpr uint32_t kMaxSampleStamps = 2000;
+extern uint32_t samplestamps[kMaxSampleStamps];
+extern uint32_t samplestampcount;
+
+// The mixing level of each volume step: leveltable / 4, built by ScaleVolumeTable.
+extern uint16_t volumetable[16];
+
+// Puts the chip into its known start state for a song (reads SBRate, SBOversample, SBSamples;
+// call after SetupSession), seeds the noise register and empties the event queue.
 void ResetChip();
 
+// Applies one register write now. r 0..13 act on the chip; 14 and above change nothing.
+void WriteChipRegister(uint8_t r, uint8_t v);
+
 // Renders one frame (SBSamples x SBOversample chip samples) into session.chipbuffer,
-// applying the queued events at their stamps. Stereo: (left, right) word pairs.
+// applying the queued events at their stamps (the queue is read, not emptied). Mono: one word
+// per chip sample; stereo: (left, right) word pairs. Never writes past chipbuffer's end.
 void RenderChipStereo();
 void RenderChipMono();
+
+// Advances aychip.noiseshift by one step and returns its new value (its bit 0 is the noise).
+uint32_t ShiftNoise();
+
+// Builds volumetable from leveltable.
+void ScaleVolumeTable();
+
+// Returns the noise seed generator to its state at program start (the next seed is 16838):
+// for tests, and for a run that should sound exactly like a fresh one.
+void ResetNoiseSeed();
