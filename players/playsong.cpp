@@ -1,0 +1,106 @@
+// PlaySong: open, set up, read, dispatch by name, release, end handshake. And the one
+// playback slot that keeps two playbacks from ever running at once.
+#include "engine/chip.h"
+#include "engine/session.h"
+#include "engine/waveout.h"
+#include "platform/msgbox/msgbox.h"
+#include "players/azx.h"
+#include "players/playbackslot.h"
+#include "players/psg.h"
+#include "players/song.h"
+#include "players/songfile.h"
+#include "players/vtx.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+std::atomic<bool> playbackbusy{false};
+thread_local int slotdepth = 0; // PlayPlaylist holds the slot while its PlaySong calls run
+
+enum class SongKind { None, Psg, Vtx, Azx };
+
+// The first of ".psg", ".vtx", ".azx" found anywhere in the lower-cased name decides.
+SongKind KindOf(const std::string& path) {
+    const std::string lower = LowerAscii(path);
+    if (lower.find(".psg") != std::string::npos) return SongKind::Psg;
+    if (lower.find(".vtx") != std::string::npos) return SongKind::Vtx;
+    if (lower.find(".azx") != std::string::npos) return SongKind::Azx;
+    return SongKind::None;
+}
+
+void PlayLoaded(SongKind kind) {
+    switch (kind) {
+    case SongKind::Psg:
+        OpenWaveOutput();
+        PlayPsg();
+        break;
+    case SongKind::Vtx:
+        PlayVtx(); // opens the output itself once its data is unpacked
+        break;
+    case SongKind::Azx:
+        OpenWaveOutput();
+        PlayAzx();
+        break;
+    case SongKind::None:
+        break;
+    }
+}
+
+// Winds the output down. A song that ran to its end (or played nothing) leaves stopflag clear
+// for the next song of a list; after the user's Stop it stays set.
+void EndHandshake() {
+    const bool stopped = session.stopflag.exchange(1) != 0;
+    WaitWaveOutputEnd();
+    if (!stopped) session.stopflag = 0;
+}
+} // namespace
+
+PlaybackSlot::PlaybackSlot() {
+    if (slotdepth++ > 0) return;
+    bool expected = false;
+    while (!playbackbusy.compare_exchange_weak(expected, true)) {
+        expected = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+PlaybackSlot::~PlaybackSlot() {
+    if (--slotdepth == 0) playbackbusy = false;
+}
+
+bool PlaybackRunning() {
+    return playbackbusy.load();
+}
+
+int PlaySong(const std::string& path) {
+    PlaybackSlot slot;
+    // Names are case-sensitive here: the file is opened and shown by the name as given; the
+    // lower-cased copy serves only to choose the player.
+    const SongKind kind = KindOf(path);
+    std::vector<uint8_t> bytes;
+    // A name of no known kind is only opened and closed again, never read.
+    const ReadResult read = kind == SongKind::None ? TestOpen(path) : ReadWholeFile(path, bytes);
+    if (session.SBOversample == 0) session.SBOversample = 1;
+    SetupSession();
+    ResetChip();
+    ClearSongInfo();
+    if (read == ReadResult::CannotOpen) {
+        ShowMessageBox(path.c_str(), "Couldn't open the file", BoxIcon::None);
+    } else {
+        nowplaying.Set(path);
+        if (read != ReadResult::Ok) {
+            ShowReadFailure(read, path);
+        } else if (kind != SongKind::None) {
+            songdata = bytes.data();
+            songsize = static_cast<uint32_t>(bytes.size());
+            PlayLoaded(kind);
+            songdata = nullptr;
+            songsize = 0;
+        }
+    }
+    bytes = {};
+    FreeSession();
+    EndHandshake();
+    return 0;
+}
