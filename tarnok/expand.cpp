@@ -1,0 +1,53 @@
+// tarnok's expand loop on the shared decoding core.
+#include "tarnok/expand.h"
+
+#include "lzh/lzh_decoder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// The decoder record of the run (tarnok does one job per process).
+LzhDecoder expanddecoder;
+
+void* heap_allocate(void*, size_t bytes) {
+    return std::malloc(bytes);
+}
+void heap_release(void*, void* block) {
+    std::free(block);
+}
+constexpr LzhAllocator kHeap{nullptr, heap_allocate, heap_release};
+} // namespace
+
+ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* allocator) {
+    const LzhAllocator& memory = allocator != nullptr ? *allocator : kHeap;
+    auto* window = static_cast<uint8_t*>(memory.allocate(memory.context, LZH_WINDOW_SIZE));
+    if (window == nullptr) return ExpandStatus::out_of_memory;
+    // Cleared like the in-process decoder's, so a corrupt match before the first byte copies
+    // zeros rather than whatever the heap held.
+    std::memset(window, 0, LZH_WINDOW_SIZE);
+
+    LzhDecoder& d = expanddecoder;
+    d.input = nullptr;
+    d.input_left = 0;
+    d.refill = io_refill;
+    d.refill_context = &io;
+    d.count_zero_as_65536 = true; // tarnok's block counter is 16 bits wide
+    d.window = window;
+    lzh_reset(d);
+
+    ExpandStatus status = ExpandStatus::ok;
+    while (full_size > 0) {
+        const uint32_t n = std::min(static_cast<uint32_t>(full_size), LZH_WINDOW_SIZE);
+        if (lzh_decode_piece(d, n) != LzhResult::ok) {
+            status = ExpandStatus::bad_table;
+            break;
+        }
+        io.output->Write(window, n);
+        full_size -= static_cast<int32_t>(n);
+    }
+    d.window = nullptr;
+    memory.release(memory.context, window);
+    return status;
+}

@@ -1,0 +1,49 @@
+// tarnok's buffered file access.
+#include "tarnok/io_buffer.h"
+
+#include <algorithm>
+
+void io_start(IoBuffer& io, TarnokFile* input, TarnokFile* output) {
+    io.input = input;
+    io.output = output;
+    io.packed_left = 0;
+    io.size_field_pending = false;
+    io.io_pos = 0;
+}
+
+void io_flush(IoBuffer& io) {
+    if (io.size_field_pending) {
+        io.output->Write(io.size_field, sizeof io.size_field);
+        io.size_field_pending = false;
+    }
+    if (io.io_pos != 0) io.output->Write(io.io_buffer, io.io_pos);
+    io.io_pos = 0;
+}
+
+uint32_t io_refill(void* context, const uint8_t** chunk) {
+    IoBuffer& io = *static_cast<IoBuffer*>(context);
+    if (io.packed_left <= 0) return 0;
+    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(io.packed_left, IO_BUFFER_SIZE));
+    // A file that delivers fewer bytes than its size promised ends the stream there.
+    const uint32_t got = io.input->Read(io.io_buffer, want);
+    io.packed_left = got == 0 ? 0 : io.packed_left - got;
+    *chunk = io.io_buffer;
+    return got;
+}
+
+namespace {
+uint32_t read_input(void* context, uint8_t* dest, uint32_t max) {
+    return static_cast<IoBuffer*>(context)->input->Read(dest, max);
+}
+void put_output(void* context, uint8_t byte) {
+    io_put_byte(*static_cast<IoBuffer*>(context), byte);
+}
+} // namespace
+
+LzhByteSource io_input_source(IoBuffer& io) {
+    return LzhByteSource{&io, read_input};
+}
+
+LzhByteSink io_output_sink(IoBuffer& io) {
+    return LzhByteSink{&io, put_output};
+}

@@ -1,0 +1,46 @@
+// tarnok's buffered file access: the 8192-byte io_buffer is the read buffer of the input file
+// in expand mode and the write buffer of the output file in compress mode.
+#pragma once
+
+#include "tarnok/encoder.h"
+#include "tarnok/tarnok_file.h"
+
+#include <cstdint>
+
+inline constexpr uint32_t IO_BUFFER_SIZE = 8192;
+
+struct IoBuffer {
+    TarnokFile* input = nullptr;
+    TarnokFile* output = nullptr;
+    // Expand: stream bytes still to hand to the bit reader (file size minus 4 at the start).
+    int64_t packed_left = 0;
+    // Compress: the 4-byte size field still to go out before the first stream byte (pending
+    // until the first write, so a run that fails before any stream byte leaves no field).
+    bool size_field_pending = false;
+    uint8_t size_field[4] = {};
+    uint8_t io_buffer[IO_BUFFER_SIZE] = {};
+    uint32_t io_pos = 0; // next index in io_buffer (0 to 8192)
+};
+
+// Starts a run on the two files: io_pos 0, nothing pending.
+void io_start(IoBuffer& io, TarnokFile* input, TarnokFile* output);
+
+// Byte sink (compress): stores one byte, first writing the full buffer out when io_pos is 8192.
+inline void io_put_byte(IoBuffer& io, uint8_t byte);
+
+// Writes the first io_pos bytes of io_buffer (and a pending size field) to the output file.
+void io_flush(IoBuffer& io);
+
+// The encoder's services over io: reads the input file directly, puts bytes into the sink.
+LzhByteSource io_input_source(IoBuffer& io);
+LzhByteSink io_output_sink(IoBuffer& io);
+
+// Byte source (expand), as an LzhRefill: fills io_buffer with the next stream bytes from the
+// input file (at most packed_left) and hands them over; 0 once packed_left is used up or the
+// file delivers nothing more, after which the decoder reads 0 bits.
+uint32_t io_refill(void* io_buffer, const uint8_t** chunk);
+
+inline void io_put_byte(IoBuffer& io, uint8_t byte) {
+    if (io.io_pos == IO_BUFFER_SIZE) io_flush(io);
+    io.io_buffer[io.io_pos++] = byte;
+}
