@@ -1,0 +1,116 @@
+// The encoder's exact output: worked streams byte for byte, and the parse (lazy matching,
+// longest match, window slides) symbol by symbol.
+#include "encoder_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+struct WorkedStream {
+    const char* name;
+    std::string input;
+    std::vector<uint8_t> stream;
+};
+
+class EncoderWorkedStream : public testing::TestWithParam<WorkedStream> {};
+
+TEST_P(EncoderWorkedStream, EncodesToTheWorkedBytes) {
+    const WorkedStream& w = GetParam();
+    const std::vector<uint8_t> input = bytes_of(w.input);
+    EXPECT_EQ(lzh_encode_buffer(input.data(), input.size()), w.stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, EncoderWorkedStream,
+    testing::Values(
+        WorkedStream{"Empty", "", {0, 0, 0, 0, 0, 0, 0}},
+        WorkedStream{"OneByte", "a", {0x00, 0x01, 0x00, 0x00, 0x06, 0x10, 0x00}},
+        WorkedStream{
+            "ThreeLiterals", "abc", {0x00, 0x03, 0x28, 0x08, 0x44, 0xC9, 0x13, 0x58, 0x02, 0x60}},
+        WorkedStream{
+            "RunOfFour", "aaaa", {0x00, 0x02, 0x20, 0x04, 0x30, 0x11, 0x36, 0x45, 0x40, 0x10}},
+        WorkedStream{"OffsetOneHasNoExtraBits",
+                     "abababab",
+                     {0x00, 0x03, 0x28, 0x04, 0x4A, 0x08, 0x26, 0xF1, 0x19, 0x80, 0xCC}}),
+    [](const testing::TestParamInfo<WorkedStream>& p) { return p.param.name; });
+
+struct ParseCase {
+    const char* name;
+    std::string input;
+    std::vector<Symbol> symbols;
+};
+
+class EncoderParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(EncoderParse, EmitsTheExpectedSymbols) {
+    EXPECT_EQ(parse_symbols(bytes_of(GetParam().input)), GetParam().symbols);
+}
+
+std::vector<Symbol> concat(std::vector<Symbol> a, const std::vector<Symbol>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EncoderParse,
+    testing::Values(
+        // The second a goes out as a literal although abc matches there: bcde is longer.
+        ParseCase{"LazyMatchPrefersTheNextLongerOne", "abcZbcdeWabcde",
+                  concat(literals("abcZbcdeWa"), {match(4, 5)})},
+        // The last abcd takes the 4-byte match at offset 7, not the 3-byte one at offset 3.
+        ParseCase{"LongerBeatsNearer", "xabcdabcYabcd",
+                  concat(literals("xabcd"), {match(3, 3), lit('Y'), match(4, 7)})},
+        ParseCase{
+            "RepeatedThreeByteMatches",
+            "abcXabcYabcZ",
+            {lit('a'), lit('b'), lit('c'), lit('X'), match(3, 3), lit('Y'), match(3, 3), lit('Z')}},
+        ParseCase{"RunIsCutAt256", std::string(300, '-'), {lit('-'), match(256, 0), match(43, 0)}}),
+    [](const testing::TestParamInfo<ParseCase>& p) { return p.param.name; });
+
+TEST(EncoderParse, DigitRunGivesTenLiteralsAndMatchesOf256And34) {
+    std::string digits;
+    for (int i = 0; i < 30; ++i)
+        digits += "0123456789";
+    EXPECT_EQ(parse_symbols(bytes_of(digits)),
+              concat(literals("0123456789"), {match(256, 9), match(34, 9)}));
+}
+
+// Lengths that end the input just before, at and after the first slide of the text
+// (16384 bytes) and at the end of the first look-ahead (16640).
+class EncoderSlide : public testing::TestWithParam<size_t> {};
+
+TEST_P(EncoderSlide, SymbolsCoverTheInputExactly) {
+    for (const auto& input : {random_bytes(GetParam(), 7), music_bytes(GetParam() / 14 + 1)}) {
+        std::vector<uint8_t> data(input.begin(), input.begin() + GetParam());
+        const auto symbols = parse_symbols(data);
+        size_t pos = 0;
+        for (const Symbol& s : symbols) {
+            if (s.length == 1) {
+                ASSERT_EQ(data[pos], s.value) << "at " << pos;
+            } else {
+                const size_t distance = static_cast<size_t>(s.value) + 1;
+                ASSERT_LE(distance, pos) << "match before the start at " << pos;
+                ASSERT_LE(pos + s.length, data.size()) << "match past the end at " << pos;
+                for (int k = 0; k < s.length; ++k)
+                    ASSERT_EQ(data[pos + k], data[pos + k - distance]) << "at " << pos + k;
+            }
+            pos += s.length;
+        }
+        EXPECT_EQ(pos, data.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EncoderSlide,
+                         testing::Values(8191, 8192, 8448, 8449, 16383, 16384, 16385, 16639, 16640,
+                                         16641, 40000));
+
+TEST(EncoderParse, IncompressibleInputStillGoesOutAsBlocks) {
+    const auto input = random_bytes(50000, 3);
+    const auto stream = lzh_encode_buffer(input.data(), input.size());
+    EXPECT_GT(stream.size(), input.size());
+    EXPECT_LT(stream.size(), input.size() + input.size() / 50);
+}
+
+} // namespace
