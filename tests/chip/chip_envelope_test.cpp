@@ -87,22 +87,37 @@ TEST_F(ChipTest, MidFrameShapeWriteRestartsButTwoFiftyFiveRunsOn) {
 }
 
 // The envelope counter ran on for minutes while the period was unset; the first period write
-// then takes the counter down at once, to where one subtraction per step would leave it.
+// then takes the counter down at once, to where one subtraction per step would leave it. Sample
+// 0 brings it to 0xFFFF0000, a whole number of periods: the last one is not yet passed.
 TEST_F(ChipTest, LongUnsetPeriodThenShortPeriodLandsOnTheSameStep) {
     const ShapeCase& shape10 = kShapeCases[8];
+    StartSong(44100, 0);
     Write(8, 0x10);
     Write(13, 10);
     Frame();
-    aychip.envcounter = 0xFFFFF000; // as after about 150 s of an unset period
-    Write(11, 1);                   // period 256
+    aychip.envcounter = 0xFFFF0000 - 643; // as after about 150 s of an unset period
+    Write(11, 1);                         // period 256
     const std::vector<uint16_t> out = Frame();
-    // Sample 0 alone passes (0xFFFFF000 + 643 - 1) / 256 = 16777202 periods, leaving 131.
-    const uint64_t total = 0xFFFFF000ull + 883ull * 643;
+    const uint64_t first = (0xFFFF0000ull - 1) / 256; // residue 256, not 0
+    EXPECT_EQ(out[0], volumetable[ExpectedLevel(shape10, 32 + (first - 32) % 32)]);
+    const uint64_t total = 0xFFFF0000ull + 882ull * 643;
     const uint64_t steps = (total - 1) / 256;
-    const uint64_t index = 16 + (steps - 16) % 32;
-    EXPECT_EQ(aychip.envindex, index);
+    EXPECT_EQ(aychip.envindex, 16 + (steps - 16) % 32);
     EXPECT_EQ(aychip.envcounter, total - steps * 256);
     EXPECT_EQ(out[882], volumetable[ExpectedLevel(shape10, 32 + (steps - 32) % 32)]);
+}
+
+// Period 643 x 256 = 256 increments of 643 exactly: the counter equals the period after sample
+// 255, which is not yet a step; the step comes one sample later.
+TEST_F(ChipTest, CounterEqualToItsPeriodHasNotPassedIt) {
+    StartSong(44100, 0);
+    Write(8, 0x10);
+    Write(11, 643 & 0xFF);
+    Write(12, 643 >> 8);
+    Write(13, 0);
+    const std::vector<uint16_t> out = Frame();
+    EXPECT_EQ(out[255], volumetable[15]);
+    EXPECT_EQ(out[256], volumetable[14]);
 }
 
 } // namespace
