@@ -8,19 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-struct WaveDevice;   // platform/audio: the open wave-out device
-struct WaveTarget;   // platform/audio: receiver of the device's buffer-done messages
-struct FrameSink;    // engine/capture: takes each frame's bytes instead of a device
+#include "platform/audio/wave_device.h" // WaveHeader
+
+struct FrameSink; // engine/capture: takes each frame's bytes instead of a device
 
 // Sentinel of lastleft/lastright: there is no previous sample yet.
 inline constexpr int32_t kNoSample = 99999999;
-
-struct WaveHeader {
-    uint8_t* data = nullptr;
-    uint32_t length = 0;  // bytes given to the device: one packet
-    uint32_t flags = 0;
-    uint32_t loops = 0;
-};
 
 struct PlaybackSession {
     // Output configuration, written by the user-interface thread.
@@ -28,14 +21,14 @@ struct PlaybackSession {
     std::atomic<int32_t> SB16Bits{1};
     std::atomic<int32_t> SBRate{45454};
     std::atomic<uint32_t> SBOversample{1};
-    std::atomic<int32_t> maxpacket{32};     // frames per packet, kept at 1 or more
+    std::atomic<int32_t> maxpacket{32};      // frames per packet, kept at 1 or more
     std::atomic<uint32_t> channelmask{0xC6}; // low 8 bits: see engine/chip.h
     std::atomic<double> speedfactor{1.0};
 
     // Per-song values, set by SetupSession (and buffersize by OpenWaveOutput).
-    int32_t SBSamples = 0;     // output samples per frame: SBRate / 50 + 1
-    int32_t channelcount = 0;  // 2 in stereo, else 1
-    int32_t framewords = 0;    // SBSamples * channelcount
+    int32_t SBSamples = 0;    // output samples per frame: SBRate / 50 + 1
+    int32_t channelcount = 0; // 2 in stereo, else 1
+    int32_t framewords = 0;   // SBSamples * channelcount
     std::atomic<int32_t> buffersize{0};
 
     // Frame buffers (playback thread only), from SetupSession to FreeSession.
@@ -90,7 +83,9 @@ extern FrameEventQueue eventqueue;
 // Appends one write. A frame has room for kMaxEvents writes; the surplus is dropped (returns
 // false) rather than refused as a whole, so the writes that fit still sound.
 bool AppendEvent(uint8_t reg, uint8_t value, uint32_t stamp);
-inline void ClearEvents() { eventqueue.count = 0; }
+inline void ClearEvents() {
+    eventqueue.count = 0;
+}
 
 // Sets SBSamples, channelcount and framewords from SBRate, SBStereo and SBOversample (0 taken
 // as 1; maxpacket below 1 taken as 1) and allocates the three frame buffers. Once per song.

@@ -2,23 +2,48 @@
 // queues the one that has just finished once RenderFrame has filled it again.
 #pragma once
 
+#include "platform/audio/wave_device.h"
+
 #include <cstdint>
 
 // Playback thread, once per song after SetupSession and ResetChip. Allocates both wave
 // buffers, sets the per-song cursor and flags, opens the device (none in capture mode) and
 // queues both buffers silent. Failures are shown in message boxes; the caller goes on.
+// On a failure it also sets stopflag, so the player stops rendering a song no one hears, and
+// posts one message to callbackwindow, whose BufferDone then reports the end (returns 1).
 void OpenWaveOutput();
 
 // Buffer-done step (the thread that receives the device's messages): queues the next packet,
 // or after a stop request closes the device. 1: the song's output has ended (or queuing
-// failed); 0 otherwise.
+// failed, or, once, the open failed); 0 otherwise. A failed queuing also sets stopflag and
+// closes the device at once, so the song ends and nothing waits for a message that no
+// longer comes.
 int32_t BufferDone();
 
-// Called by BufferDone only.
+// Called by BufferDone only (and by WaitWaveOutputEnd for an output BufferDone never closes).
 void CloseWaveOutput();
 
 // The song loader's side of the end handshake, after it has set stopflag: waits (1 ms polls)
 // until the buffer-done step has closed the device, and itself ends and releases an output
 // that will never be closed that way (a failed open or write, a song that ended before its
-// first packet, capture mode). Returns with the device closed and the buffers freed.
+// first packet, capture mode). Returns with the device closed and the buffers freed. A
+// device that sends no message for 2 s (or 3 packets, if longer) is closed here too.
 void WaitWaveOutputEnd();
+
+// Why the current (or last) song's output failed; None while it runs or after a clean end.
+// A dialog that finds a failure after OpenWaveOutput returns can go back to idle at once.
+enum class WaveOutputFailure : int32_t { None, Format, Open, Prepare, Write };
+WaveOutputFailure LastWaveOutputFailure();
+
+// Sets the volume word (low 16 bits left, high 16 bits right) on the open device; any
+// thread, safe against a concurrent close. kWaveInvalidHandle when no device is open.
+WaveResult SetWaveOutputVolume(uint32_t volume);
+
+// The wave format of the session's configuration (SBRate, SBStereo, SB16Bits).
+WaveFormat SessionWaveFormat();
+
+// For RenderFrame, when the first packet of a song is complete: true when the alternation
+// may run at once (startedflag is then 1); false when a silent buffer came back before the
+// packet was complete: the buffer-done step then requeues both buffers behind silent fillers
+// and sets startedflag, which RenderFrame waits for (or for stopflag).
+bool BeginAlternation();
