@@ -90,21 +90,21 @@ TEST_F(ChipTest, MidFrameShapeWriteRestartsButTwoFiftyFiveRunsOn) {
 // then takes the counter down at once, to where one subtraction per step would leave it. Sample
 // 0 brings it to 0xFFFF0000, a whole number of periods: the last one is not yet passed.
 TEST_F(ChipTest, LongUnsetPeriodThenShortPeriodLandsOnTheSameStep) {
-    const ShapeCase& shape10 = kShapeCases[8];
+    const ShapeCase& shape8 = kShapeCases[6];
     StartSong(44100, 0);
     Write(8, 0x10);
-    Write(13, 10);
+    Write(13, 8);
     Frame();
     aychip.envcounter = 0xFFFF0000 - 643; // as after about 150 s of an unset period
     Write(11, 1);                         // period 256
     const std::vector<uint16_t> out = Frame();
     const uint64_t first = (0xFFFF0000ull - 1) / 256; // residue 256, not 0
-    EXPECT_EQ(out[0], volumetable[ExpectedLevel(shape10, 32 + (first - 32) % 32)]);
+    EXPECT_EQ(out[0], volumetable[ExpectedLevel(shape8, 32 + (first - 32) % 32)]);
     const uint64_t total = 0xFFFF0000ull + 882ull * 643;
     const uint64_t steps = (total - 1) / 256;
     EXPECT_EQ(aychip.envindex, 16 + (steps - 16) % 32);
     EXPECT_EQ(aychip.envcounter, total - steps * 256);
-    EXPECT_EQ(out[882], volumetable[ExpectedLevel(shape10, 32 + (steps - 32) % 32)]);
+    EXPECT_EQ(out[882], volumetable[ExpectedLevel(shape8, 32 + (steps - 32) % 32)]);
 }
 
 // Period 643 x 256 = 256 increments of 643 exactly: the counter equals the period after sample
