@@ -1,0 +1,132 @@
+// PlayPlaylist: line ends, missing files, Stop, nested lists, playlistflag, one playback only.
+#include "player_fixture.h"
+
+#include "engine/capture.h"
+
+#include <thread>
+
+namespace {
+
+class Playlist : public PlayerTest {
+  protected:
+    // Song i renders one frame with the single write (8, i).
+    std::string Song(const std::string& name, uint8_t i) {
+        return WriteFile(name, PsgFile({0xFF, 0x08, i}));
+    }
+    std::vector<uint8_t> SongsPlayed() const {
+        std::vector<uint8_t> songs;
+        for (const Frame& f : record_.frames)
+            songs.push_back(f.empty() ? 0 : f[0].value);
+        return songs;
+    }
+};
+
+TEST_F(Playlist, CrLfAndLfListsPlayTheSameSongs) {
+    const std::string a = Song("a.psg", 1), b = Song("b.psg", 2), c = Song("c.psg", 3);
+    Play(WriteText("lf.pl", a + "\n" + b + "\n" + c + "\n"), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 2, 3}));
+    // playlistflag is set during the first two songs and clear during the last.
+    EXPECT_EQ(record_.playlistflags, (std::vector<int32_t>{1, 1, 0}));
+    record_.frames.clear();
+    Play(WriteText("crlf.pls", a + "\r\n" + b + "\r\n" + c), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(record_.boxes.empty());
+    EXPECT_EQ(playlistflag.load(), 0);
+}
+
+TEST_F(Playlist, MissingSecondFileIsReportedAndTheListGoesOn) {
+    const std::string missing = (dir_ / "missing.psg").string();
+    Play(WriteText("list.pl", Song("a.psg", 1) + "\n" + missing + "\n" + Song("c.psg", 3) + "\n" +
+                                  Song("d.psg", 4) + "\n"),
+         1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 3, 4}));
+    ASSERT_EQ(record_.boxes.size(), 1u);
+    EXPECT_EQ(record_.boxes[0].text, missing);
+    EXPECT_EQ(record_.boxes[0].caption, "Couldn't open the file");
+    // The failed file does not clear the flag: the dialog stays in its playing look, so it
+    // starts no second playback while the list still runs.
+    EXPECT_EQ(record_.playlistflags, (std::vector<int32_t>{1, 1, 0}));
+}
+
+TEST_F(Playlist, StopInTheSecondSongEndsTheList) {
+    const std::string a = Song("a.psg", 1), c = Song("c.psg", 3);
+    const std::string b =
+        WriteFile("b.psg", PsgFile({0xFF, 0x08, 2, 0xFF, 0x08, 2, 0xFF, 0x08, 2}));
+    songframehooks.limit = 2; // the user's Stop, in the first frame of the second song
+    Play(WriteText("list.pl", a + "\n" + b + "\n" + c + "\n"), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(session.stopflag.load(), 1);
+    EXPECT_EQ(playlistflag.load(), 0);
+}
+
+TEST_F(Playlist, DialogStopClearingOnlyPlaylistFlagEndsTheListToo) {
+    const std::string a = Song("a.psg", 1), b = Song("b.psg", 2), c = Song("c.psg", 3);
+    auto record = songframehooks.observer;
+    songframehooks.observer = [&](const FrameEventQueue& q) {
+        record(q);
+        playlistflag = 0; // as the dialog's Stop does, its stopflag lost to the song's end
+    };
+    Play(WriteText("list.pl", a + "\n" + b + "\n" + c + "\n"), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1}));
+}
+
+TEST_F(Playlist, NestedPlaylistLinePlaysNothing) {
+    const std::string inner = WriteText("inner.pl", Song("x.psg", 9) + "\n");
+    Play(WriteText("outer.pl", inner + "\n" + Song("b.psg", 2) + "\n"), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{2}));
+    EXPECT_TRUE(record_.boxes.empty());
+}
+
+TEST_F(Playlist, LineInCapitalsOpensTheFileOfThatName) {
+    Song("SONG.PSG", 5);
+    Song("song.psg", 6);
+    Play(WriteText("list.pl", (dir_ / "SONG.PSG").string() + "\n"), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{5}));
+}
+
+TEST_F(Playlist, EmptyLineIsReportedLikeAMissingFile) {
+    Play(WriteText("list.pl", Song("a.psg", 1) + "\n\n" + Song("b.psg", 2)), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 2}));
+    ASSERT_EQ(record_.boxes.size(), 1u);
+    EXPECT_EQ(record_.boxes[0].text, "");
+    EXPECT_EQ(record_.boxes[0].caption, "Couldn't open the file");
+}
+
+TEST_F(Playlist, TextEndsAtItsFirstNul) {
+    const std::string a = Song("a.psg", 1), b = Song("b.psg", 2);
+    Play(WriteText("list.pl", a + "\n" + std::string(1, '\0') + b + "\n"), 1.0, true);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1}));
+}
+
+TEST_F(Playlist, MissingListShowsCouldntOpen) {
+    Play((dir_ / "none.pl").string(), 1.0, true);
+    ASSERT_EQ(record_.boxes.size(), 1u);
+    EXPECT_EQ(record_.boxes[0].text, "Couldn't open the file");
+    EXPECT_FALSE(record_.boxes[0].hascaption);
+    EXPECT_EQ(playlistflag.load(), 0);
+}
+
+// A playback started while a list runs waits for the whole list: two never play at once
+// (they share one session and one chip; TSan would see the overlap).
+TEST_F(Playlist, SecondPlaybackWaitsUntilTheListHasEnded) {
+    const std::string list =
+        WriteText("list.pl", Song("a.psg", 1) + "\n" + (dir_ / "gone.psg").string() + "\n" +
+                                 Song("b.psg", 2) + "\n");
+    const std::string other = Song("other.psg", 7);
+    std::thread second;
+    auto record = songframehooks.observer;
+    songframehooks.observer = [&](const FrameEventQueue& q) {
+        record(q);
+        EXPECT_TRUE(PlaybackRunning());
+        if (!second.joinable()) second = std::thread([&] { PlaySong(other); });
+    };
+    MemoryFrameSink sink; // kept until the second playback is over too
+    session.framesink = &sink;
+    PlayPlaylist(list);
+    second.join();
+    session.framesink = nullptr;
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 2, 7}));
+    EXPECT_FALSE(PlaybackRunning());
+}
+
+} // namespace
