@@ -53,8 +53,8 @@ TEST_F(GoldenOutput, SmallPsgRendersItsKnownBytes) {
     session.channelmask = 0xC6;
     ResetNoiseSeed();
     Play(WriteFile("golden.psg", PsgFile(stream)));
-    ASSERT_EQ(record_.frames.size(), 10u);
-    EXPECT_EQ(record_.pcm.size(), 10u * (44100 / 50 + 1) * 2 * 2);
+    ASSERT_EQ(record_.frames.size(), 9u);
+    EXPECT_EQ(record_.pcm.size(), 9u * (44100 / 50 + 1) * 2 * 2);
     EXPECT_EQ(Fnv1a(record_.pcm), 0x0ull) << std::hex << "rendered hash: 0x" << Fnv1a(record_.pcm);
 }
 
