@@ -12,6 +12,9 @@ function(ovix_add_test)
     OVIX_SOURCE_DIR="${OVIX_SOURCE_DIR}" OVIX_CORPUS_DIR="${OVIX_CORPUS_DIR}"
     OVIX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
 endfunction()
 
