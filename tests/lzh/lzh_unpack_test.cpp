@@ -1,0 +1,211 @@
+// The in-process decoder: worked streams, piece boundaries, truncation, and corrupt streams.
+#include "decoders.h"
+#include "stream_builder.h"
+#include "worked_streams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkedStreamTest : public testing::TestWithParam<WorkedStream> {};
+
+TEST_P(WorkedStreamTest, BothDecodersGiveTheInputBack) {
+    const WorkedStream& w = GetParam();
+    const auto size = static_cast<uint32_t>(w.input.size());
+    const Decoded inprocess = UnpackInProcess(w.stream, size);
+    EXPECT_EQ(inprocess.result, LZH_UNPACK_OK);
+    EXPECT_EQ(inprocess.bytes, w.input);
+    const Decoded tarnok = ExpandWithTarnok(w.stream, size);
+    EXPECT_EQ(tarnok.result, TARNOK_EXIT_OK);
+    EXPECT_EQ(tarnok.bytes, w.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lzh, WorkedStreamTest, testing::ValuesIn(kWorkedStreams),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(LzhUnpack, SizeZeroWritesNothing) {
+    uint8_t out[4] = {1, 2, 3, 4};
+    const uint8_t stream[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(lzh_unpack(stream, sizeof stream, 0, out), LZH_UNPACK_OK);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[3], 4);
+    EXPECT_EQ(lzh_unpack(nullptr, 0, 0, nullptr), LZH_UNPACK_OK);
+}
+
+TEST(LzhUnpack, NoInputDecodesZeroBitsAsZeroBytes) {
+    // Count 0, every code one-symbol with symbol 0: literal 0 for ever.
+    for (uint32_t size : {1u, 8192u, 20000u}) {
+        const Decoded d = UnpackInProcess({}, size);
+        EXPECT_EQ(d.result, LZH_UNPACK_OK);
+        EXPECT_EQ(d.bytes, std::vector<uint8_t>(size, 0)) << size;
+    }
+}
+
+// Many blocks of random literals and matches over every length and position symbol.
+std::vector<uint8_t> RandomStream(std::vector<uint8_t>& expected, uint32_t blocks) {
+    BitWriter w;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const auto tokens = RandomTokens(3000 + 1000 * b, 77 + b);
+        PutBlock(w, WideLitlenLengths(), WidePositionLengths(), tokens);
+        ApplyTokens(expected, tokens);
+    }
+    return w.Bytes();
+}
+
+TEST(LzhUnpack, BlocksOfMatchesDecodeAcrossPieces) {
+    std::vector<uint8_t> expected;
+    const auto stream = RandomStream(expected, 4);
+    ASSERT_GT(expected.size(), 5 * 8192u);
+    const auto size = static_cast<uint32_t>(expected.size());
+    const Decoded inprocess = UnpackInProcess(stream, size);
+    EXPECT_EQ(inprocess.result, LZH_UNPACK_OK);
+    EXPECT_EQ(inprocess.bytes, expected);
+    const Decoded tarnok = ExpandWithTarnok(stream, size);
+    EXPECT_EQ(tarnok.result, TARNOK_EXIT_OK);
+    EXPECT_EQ(tarnok.bytes, expected);
+}
+
+TEST(LzhUnpack, MatchCrossingThePieceBoundaryContinues) {
+    // 8190 literals, then a 256-byte match at distance 300 covering output 8190 to 8445,
+    // then a match at the largest offset, reaching back across the boundary.
+    std::vector<Token> tokens;
+    for (uint32_t i = 0; i < 8190; ++i)
+        tokens.push_back({static_cast<uint16_t>(i * 7 % 251), 0});
+    tokens.push_back({509, 299});
+    tokens.push_back({300, 8191});
+    BitWriter w;
+    PutBlock(w, WideLitlenLengths(), WidePositionLengths(), tokens);
+    std::vector<uint8_t> expected;
+    ApplyTokens(expected, tokens);
+    const Decoded d = UnpackInProcess(w.Bytes(), static_cast<uint32_t>(expected.size()));
+    EXPECT_EQ(d.result, LZH_UNPACK_OK);
+    EXPECT_EQ(d.bytes, expected);
+}
+
+TEST(LzhUnpack, MatchBeforeTheFirstByteCopiesZeros) {
+    const std::vector<Token> tokens = {{0x41, 0}, {260, 100}, {0x42, 0}};
+    BitWriter w;
+    PutBlock(w, WideLitlenLengths(), WidePositionLengths(), tokens);
+    const Decoded d = UnpackInProcess(w.Bytes(), 9);
+    EXPECT_EQ(d.result, LZH_UNPACK_OK);
+    EXPECT_EQ(d.bytes, (std::vector<uint8_t>{0x41, 0, 0, 0, 0, 0, 0, 0, 0x42}));
+}
+
+TEST(LzhUnpack, TruncatedStreamReadsAsIfZeroBitsFollowed) {
+    std::vector<uint8_t> expected;
+    const auto stream = RandomStream(expected, 1);
+    const auto size = static_cast<uint32_t>(expected.size());
+    for (size_t cut : {size_t{0}, size_t{1}, size_t{3}, size_t{40}, size_t{700}, stream.size() / 2,
+                       stream.size() - 1}) {
+        std::vector<uint8_t> prefix(stream.begin(), stream.begin() + cut);
+        std::vector<uint8_t> padded = prefix;
+        padded.resize(prefix.size() + 64, 0);
+        const Decoded a = UnpackInProcess(prefix, size);
+        const Decoded b = UnpackInProcess(padded, size);
+        EXPECT_EQ(a.result, b.result) << cut;
+        EXPECT_EQ(a.bytes, b.bytes) << cut;
+        if (a.result == LZH_UNPACK_OK) {
+            EXPECT_EQ(ExpandWithTarnok(prefix, size).bytes, a.bytes) << cut;
+        }
+    }
+}
+
+// Block headers that ask for more than the tables hold, or codes that do not fill their code
+// space. Each starts with a symbol count of 1.
+struct CorruptStream {
+    const char* fault;
+    std::vector<uint8_t> stream;
+};
+
+const CorruptStream kCorruptStreams[] = {
+    {"pretree_one_length_1_underfills", {0x00, 0x01, 0x09}},
+    {"pretree_three_lengths_1_overfill", {0x00, 0x01, 0x19, 0x24}},
+    {"pretree_sum_wraps_to_twice_the_space", {0x00, 0x01, 0x21, 0x24, 0x20}},
+    {"pretree_length_17", {0x00, 0x01, 0x0F, 0xFF, 0xC0}},
+    {"pretree_length_run_of_ones_to_the_end", {0x00, 0x01, 0x0F, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {"pretree_count_20_above_alphabet", {0x00, 0x01, 0xA0}},
+    {"pretree_one_symbol_19_outside_alphabet", {0x00, 0x01, 0x04, 0xC0}},
+    {"litlen_count_511_above_alphabet", {0x00, 0x01, 0x00, 0x3F, 0xE0}},
+    {"litlen_one_symbol_510_outside_alphabet", {0x00, 0x01, 0x00, 0x00, 0x1F, 0xE0}},
+    {"litlen_zero_run_of_531_past_entry_509", {0x00, 0x01, 0x00, 0xBF, 0xDF, 0xF0}},
+    {"litlen_one_length_1_underfills", {0x00, 0x01, 0x00, 0xC0, 0x20}},
+    {"position_count_15_above_alphabet", {0x00, 0x01, 0x00, 0x00, 0x06, 0x1F}},
+    {"position_one_symbol_14_outside_alphabet", {0x00, 0x01, 0x00, 0x00, 0x06, 0x10, 0xE0}},
+    {"position_length_17", {0x00, 0x01, 0x00, 0x00, 0x06, 0x11, 0xFF, 0xF8}},
+};
+
+class CorruptStreamTest : public testing::TestWithParam<CorruptStream> {};
+
+TEST_P(CorruptStreamTest, IsRejectedAsBadTableByBothDecoders) {
+    const Decoded inprocess = UnpackInProcess(GetParam().stream, 100);
+    EXPECT_EQ(inprocess.result, LZH_UNPACK_BAD_TABLE);
+    const Decoded tarnok = ExpandWithTarnok(GetParam().stream, 100);
+    EXPECT_EQ(tarnok.result, TARNOK_EXIT_FAILED);
+    EXPECT_TRUE(tarnok.bytes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lzh, CorruptStreamTest, testing::ValuesIn(kCorruptStreams),
+                         [](const auto& p) { return std::string(p.param.fault); });
+
+TEST(LzhUnpack, BadTableKeepsTheFinishedPiecesOnly) {
+    // A block of 9000 literals, then a second block whose pre-tree has one length 1 only.
+    const std::vector<Token> tokens(9000, Token{0x5A, 0});
+    BitWriter all;
+    PutBlock(all, WideLitlenLengths(), WidePositionLengths(), tokens);
+    all.Put(16, 1);
+    all.Put(5, 1);
+    all.Put(3, 1);
+    const Decoded d = UnpackInProcess(all.Bytes(), 20000);
+    EXPECT_EQ(d.result, LZH_UNPACK_BAD_TABLE);
+    EXPECT_EQ(std::vector<uint8_t>(d.bytes.begin(), d.bytes.begin() + 8192),
+              std::vector<uint8_t>(8192, 0x5A));
+    EXPECT_EQ(std::vector<uint8_t>(d.bytes.begin() + 8192, d.bytes.end()),
+              std::vector<uint8_t>(20000 - 8192, 0xEE));
+    const Decoded t = ExpandWithTarnok(all.Bytes(), 20000);
+    EXPECT_EQ(t.result, TARNOK_EXIT_FAILED);
+    EXPECT_EQ(t.bytes, std::vector<uint8_t>(8192, 0x5A));
+}
+
+TEST(LzhUnpack, NextUnpackAfterABadTableStartsAfresh) {
+    ASSERT_EQ(UnpackInProcess({0x00, 0x01, 0x09}, 10).result, LZH_UNPACK_BAD_TABLE);
+    const Decoded d = UnpackInProcess(kWorkedStreams[0].stream, 3);
+    EXPECT_EQ(d.result, LZH_UNPACK_OK);
+    EXPECT_EQ(d.bytes, kWorkedStreams[0].input);
+}
+
+// Count 0, pre-tree and position one-symbol 0, literal/length one-symbol s (9-bit fields).
+void PutOneSymbolBlock(BitWriter& w, uint32_t count, uint32_t symbol) {
+    w.Put(16, count);
+    w.Put(5, 0);
+    w.Put(5, 0);
+    w.Put(9, 0);
+    w.Put(9, symbol);
+    w.Put(4, 0);
+    w.Put(4, 0);
+}
+
+TEST(LzhUnpack, BlockCountZeroNeverEndsInProcessButLasts65536InTarnok) {
+    BitWriter w;
+    PutOneSymbolBlock(w, 0, 'a');
+    PutOneSymbolBlock(w, 0, 'b');
+    const uint32_t size = 65536 + 10;
+    const Decoded inprocess = UnpackInProcess(w.Bytes(), size);
+    EXPECT_EQ(inprocess.result, LZH_UNPACK_OK);
+    EXPECT_EQ(inprocess.bytes, std::vector<uint8_t>(size, 'a'));
+    std::vector<uint8_t> expected(65536, 'a');
+    expected.resize(size, 'b');
+    const Decoded tarnok = ExpandWithTarnok(w.Bytes(), size);
+    EXPECT_EQ(tarnok.result, TARNOK_EXIT_OK);
+    EXPECT_EQ(tarnok.bytes, expected);
+}
+
+TEST(LzhUnpack, OneSymbolMatchCodeRepeatsWithoutReadingBits) {
+    // Every symbol is a 256-byte match at offset 0: the window's zeros, then more of them.
+    BitWriter w;
+    PutOneSymbolBlock(w, 3, 509);
+    const Decoded d = UnpackInProcess(w.Bytes(), 700);
+    EXPECT_EQ(d.result, LZH_UNPACK_OK);
+    EXPECT_EQ(d.bytes, std::vector<uint8_t>(700, 0));
+}
+
+} // namespace
