@@ -5,6 +5,7 @@
 #include "lzh/lzh.h"
 #include "tarnok/tarnok.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,10 @@ inline Decoded UnpackInProcess(const std::vector<uint8_t>& stream, uint32_t size
 }
 
 inline Decoded ExpandWithTarnok(const std::vector<uint8_t>& stream, uint32_t size) {
-    std::vector<uint8_t> file = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                                 static_cast<uint8_t>(size >> 16),
-                                 static_cast<uint8_t>(size >> 24)};
-    file.insert(file.end(), stream.begin(), stream.end());
+    std::vector<uint8_t> file(4 + stream.size());
+    for (int i = 0; i < 4; ++i)
+        file[i] = static_cast<uint8_t>(size >> (8 * i));
+    std::copy(stream.begin(), stream.end(), file.begin() + 4);
     MemoryFile input(std::move(file));
     MemoryFile output;
     Decoded d;
