@@ -1,0 +1,9 @@
+// Where ovix-play finds the bundled demo tune when no file is named.
+#pragma once
+
+#include <string>
+
+// The demo tune's path: demo.vtx (else demo.psg) in the source tree's assets/ folder, whose
+// path is compiled in, then in ../../assets beside the executable (build/bin/ovix-play in a
+// moved or copied tree). Empty when neither holds it.
+std::string BundledDemoTune();

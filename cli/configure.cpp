@@ -1,0 +1,23 @@
+#include "cli/configure.h"
+
+#include "engine/session.h"
+#include "players/song.h"
+
+uint32_t StartChannelMask(const PlayOptions& options) {
+    return ApplyChannelSwitches(PanChannelMask(options.pan), options.channelon);
+}
+
+void ConfigureSession(const PlayOptions& options) {
+    const OutputFormat& format = kOutputFormats[options.format];
+    session.SB16Bits = format.sb16bits;
+    session.SBStereo = format.sbstereo;
+    session.SBRate = options.rate;
+    session.SBOversample = 1;
+    session.speedfactor = SpeedFactor(options.m_speed);
+    session.channelmask = StartChannelMask(options);
+}
+
+void ApplyLiveSettings(const PlayOptions& options) {
+    session.speedfactor = SpeedFactor(options.m_speed);
+    session.channelmask = ApplyChannelSwitches(songchannelmask.load(), options.channelon);
+}
