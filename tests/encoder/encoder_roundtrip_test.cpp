@@ -22,21 +22,6 @@ void expect_round_trip(const std::vector<uint8_t>& input) {
         << std::mismatch(output.begin(), output.end(), input.begin()).first - output.begin();
 }
 
-std::vector<uint8_t> text_bytes(size_t n) {
-    static const char* words[] = {
-        "the ",  "chip ",  "plays ",     "tone ",  "noise ",  "and ", "an ",    "envelope ",
-        "over ", "three ", "channels, ", "while ", "frames ", "of ",  "music ", "pass.\n"};
-    std::vector<uint8_t> out;
-    uint32_t x = 12345;
-    while (out.size() < n) {
-        x = x * 1103515245u + 12345u;
-        const std::string w = words[(x >> 16) % 16];
-        out.insert(out.end(), w.begin(), w.end());
-    }
-    out.resize(n);
-    return out;
-}
-
 std::vector<uint8_t> runs(size_t n) {
     std::vector<uint8_t> out;
     uint32_t x = 99;

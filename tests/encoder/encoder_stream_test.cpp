@@ -114,3 +114,48 @@ TEST(EncoderParse, IncompressibleInputStillGoesOutAsBlocks) {
 }
 
 } // namespace
+
+namespace {
+
+uint32_t fnv1a(const std::vector<uint8_t>& data) {
+    uint32_t h = 2166136261u;
+    for (uint8_t b : data)
+        h = (h ^ b) * 16777619u;
+    return h;
+}
+
+struct Golden {
+    size_t size;
+    size_t text_packed;
+    uint32_t text_hash;
+    size_t random_packed;
+    uint32_t random_hash;
+};
+
+// Sizes and FNV-1a hashes of the streams, recorded from this encoder after it reproduced the
+// corpus's lh5 members byte for byte. On an intended change, take the new values from the
+// failure message.
+class EncoderGolden : public testing::TestWithParam<Golden> {};
+
+TEST_P(EncoderGolden, StreamIsUnchanged) {
+    const Golden& g = GetParam();
+    const auto text = text_bytes(g.size);
+    const auto random = random_bytes(g.size, 21);
+    const auto text_stream = lzh_encode_buffer(text.data(), text.size());
+    const auto random_stream = lzh_encode_buffer(random.data(), random.size());
+    EXPECT_EQ(text_stream.size(), g.text_packed);
+    EXPECT_EQ(fnv1a(text_stream), g.text_hash) << std::hex << fnv1a(text_stream);
+    EXPECT_EQ(random_stream.size(), g.random_packed);
+    EXPECT_EQ(fnv1a(random_stream), g.random_hash) << std::hex << fnv1a(random_stream);
+}
+
+// Around the first slide of the text (16384) and the end of its look-ahead (16640), and an
+// input of many blocks and slides.
+INSTANTIATE_TEST_SUITE_P(Sizes, EncoderGolden,
+                         testing::Values(Golden{16384, 2880, 0x238D1841, 16469, 0xC87C4B60},
+                                         Golden{16385, 2880, 0xD89D5E2B, 16471, 0x043603AA},
+                                         Golden{16639, 2915, 0xC3A7D188, 16724, 0x9340A7D2},
+                                         Golden{16640, 2915, 0xC2933F78, 16725, 0xC3B7A461},
+                                         Golden{1100000, 173952, 0x88035E3C, 1103614, 0xEB113CEB}));
+
+} // namespace

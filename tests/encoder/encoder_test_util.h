@@ -69,6 +69,22 @@ inline std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
     return out;
 }
 
+// Text of words drawn from a small vocabulary.
+inline std::vector<uint8_t> text_bytes(size_t n) {
+    static const char* words[] = {
+        "the ",  "chip ",  "plays ",     "tone ",  "noise ",  "and ", "an ",    "envelope ",
+        "over ", "three ", "channels, ", "while ", "frames ", "of ",  "music ", "pass.\n"};
+    std::vector<uint8_t> out;
+    uint32_t x = 12345;
+    while (out.size() < n) {
+        x = x * 1103515245u + 12345u;
+        const std::string w = words[(x >> 16) % 16];
+        out.insert(out.end(), w.begin(), w.end());
+    }
+    out.resize(n);
+    return out;
+}
+
 // Register-major music data: F frames of a synthetic tune, register 0's frames first.
 inline std::vector<uint8_t> music_bytes(size_t frames) {
     std::vector<uint8_t> out(14 * frames);
