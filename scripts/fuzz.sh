@@ -4,7 +4,7 @@
 # report, a hang (-timeout) or runaway memory (-rss_limit_mb).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=$1 seconds=$2
+dir=$(cd "$1" && pwd) seconds=$2  # absolute: each target runs in its own work folder
 shopt -s nullglob
 targets=("$dir"/fuzz/*)
 [[ ${#targets[@]} -eq 0 ]] && { echo "fuzz: no targets"; exit 0; }
