@@ -1,6 +1,7 @@
 // The encoder's exact output: worked streams byte for byte, and the parse (lazy matching,
 // longest match, window slides) symbol by symbol.
 #include "encoder_test_util.h"
+#include "tests/lzh/worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -8,33 +9,18 @@
 
 namespace {
 
-struct WorkedStream {
-    const char* name;
-    std::string input;
-    std::vector<uint8_t> stream;
-};
-
 class EncoderWorkedStream : public testing::TestWithParam<WorkedStream> {};
 
 TEST_P(EncoderWorkedStream, EncodesToTheWorkedBytes) {
     const WorkedStream& w = GetParam();
-    const std::vector<uint8_t> input = bytes_of(w.input);
-    EXPECT_EQ(lzh_encode_buffer(input.data(), input.size()), w.stream);
+    EXPECT_EQ(lzh_encode_buffer(w.input.data(), w.input.size()), w.stream);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, EncoderWorkedStream,
-    testing::Values(
-        WorkedStream{"Empty", "", {0, 0, 0, 0, 0, 0, 0}},
-        WorkedStream{"OneByte", "a", {0x00, 0x01, 0x00, 0x00, 0x06, 0x10, 0x00}},
-        WorkedStream{
-            "ThreeLiterals", "abc", {0x00, 0x03, 0x28, 0x08, 0x44, 0xC9, 0x13, 0x58, 0x02, 0x60}},
-        WorkedStream{
-            "RunOfFour", "aaaa", {0x00, 0x02, 0x20, 0x04, 0x30, 0x11, 0x36, 0x45, 0x40, 0x10}},
-        WorkedStream{"OffsetOneHasNoExtraBits",
-                     "abababab",
-                     {0x00, 0x03, 0x28, 0x04, 0x4A, 0x08, 0x26, 0xF1, 0x19, 0x80, 0xCC}}),
-    [](const testing::TestParamInfo<WorkedStream>& p) { return p.param.name; });
+// The table shared with the decoder tests: empty input, a, abc, aaaa, abababab.
+INSTANTIATE_TEST_SUITE_P(Streams, EncoderWorkedStream, testing::ValuesIn(kWorkedStreams),
+                         [](const testing::TestParamInfo<WorkedStream>& p) {
+                             return std::string(p.param.name);
+                         });
 
 struct ParseCase {
     const char* name;
