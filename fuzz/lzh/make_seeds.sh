@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# make_seeds.sh TARNOK: regenerates the seed streams of the two LZH fuzz targets with the given
+# tarnok program (a few small inputs of varied kinds, compressed).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+tarnok=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'abc' >"$work/abc"
+printf 'abababab' >"$work/abab"
+: >"$work/empty"
+python3 -c "import sys; sys.stdout.write('the chip plays a tune of noise and tone\r\n' * 40)" >"$work/text"
+python3 -c "import sys; sys.stdout.buffer.write(bytes(i // 37 % 256 for i in range(3000)))" >"$work/runs"
+python3 -c "
+import random, sys; random.seed(7)
+sys.stdout.buffer.write(bytes(random.randrange(256) for _ in range(600)))" >"$work/random"
+python3 -c "
+import sys; planes = [bytes((r * 17 + (f // (r + 3))) % 256 for f in range(300)) for r in range(14)]
+sys.stdout.buffer.write(b''.join(planes))" >"$work/music"
+mkdir -p "$root/fuzz/seeds/lzh_unpack_fuzz" "$root/fuzz/seeds/tarnok_expand_fuzz"
+for f in abc abab empty text runs random music; do
+  "$tarnok" "$work/$f" "$work/$f.lzh"
+  cp "$work/$f.lzh" "$root/fuzz/seeds/tarnok_expand_fuzz/$f"
+  # lzh_unpack_fuzz: 3 bytes of unpacked size, then the bare stream.
+  head -c 3 "$work/$f.lzh" >"$root/fuzz/seeds/lzh_unpack_fuzz/$f"
+  tail -c +5 "$work/$f.lzh" >>"$root/fuzz/seeds/lzh_unpack_fuzz/$f"
+done
