@@ -1,0 +1,69 @@
+#include "platform/window/app.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include "platform/window/boxpresenter.h"
+#include "platform/window/dialog.h"
+
+namespace {
+WinApp* currentapp = nullptr;
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+} // namespace
+
+WinApp::WinApp(const ResourceTable& resources, const char* appname) : resources_(resources) {
+    if (appname)
+        appname_ = appname;
+    else if (resources.version && resources.version->internalname)
+        appname_ = resources.version->internalname;
+    currentapp = this;
+}
+
+WinApp::~WinApp() {
+    if (currentapp == this) currentapp = nullptr;
+}
+
+int WinApp::Run(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    SetProgramArguments(std::move(arguments));
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromStdString(appname_));
+    if (const VersionResource* v = resources_.version) {
+        QApplication::setOrganizationName(QString::fromUtf8(v->companyname));
+        QApplication::setApplicationDisplayName(QString::fromUtf8(v->productname));
+        QApplication::setApplicationVersion(QString::fromUtf8(v->productversion));
+    }
+    InstallDesktopBoxPresenter(
+        appname_, [this]() -> QWidget* { return m_pMainWnd ? m_pMainWnd->Window() : nullptr; });
+    int status = 0;
+    if (InitInstance()) status = QApplication::exec();
+    // Boxes asked for after this point go to the console: there is no window left to own them.
+    RemoveDesktopBoxPresenter();
+    m_pMainWnd = nullptr;
+    return status;
+}
+
+bool WinApp::OnCommand(int id) {
+    if (id == ID_HELP) {
+        OnHelp();
+        return true;
+    }
+    return false;
+}
+
+WinApp* CurrentApp() {
+    return currentapp;
+}
+
+const std::vector<std::string>& ProgramArguments() {
+    return Arguments();
+}
+
+void SetProgramArguments(std::vector<std::string> arguments) {
+    Arguments() = std::move(arguments);
+}

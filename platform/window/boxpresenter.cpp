@@ -1,0 +1,131 @@
+#include "platform/window/boxpresenter.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+struct Pending {
+    MessageBoxRequest box;
+    bool done = false;
+};
+
+std::mutex queuelock;
+std::condition_variable queuedone;
+std::deque<Pending*> queue; // under queuelock
+bool accepting = false;     // under queuelock
+
+// User-interface thread only.
+std::string appname;
+std::function<QWidget*()> mainwindow;
+std::function<void(QMessageBox&, const MessageBoxRequest&)> observer;
+
+QMessageBox::Icon IconOf(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+bool OnGuiThread() {
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+// Shows the box and returns when it has been dismissed. Its own loop, not exec(): a box
+// without owner must leave the other windows usable, as on the desktop it was designed for.
+void ShowNow(const MessageBoxRequest& box) {
+    QWidget* owner = box.owner == BoxOwner::Dialog && mainwindow ? mainwindow() : nullptr;
+    const QString caption = QString::fromStdString(
+        box.owner == BoxOwner::Dialog ? appname : (box.hascaption ? box.caption : std::string()));
+    QMessageBox message(IconOf(box.icon), caption, QString::fromStdString(box.text),
+                        QMessageBox::Ok, owner);
+    message.setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+    QEventLoop loop;
+    QObject::connect(&message, &QDialog::finished, &loop, &QEventLoop::quit);
+    message.show();
+    if (observer) observer(message, box);
+    if (message.isVisible()) loop.exec();
+}
+
+void Present(const MessageBoxRequest& box) {
+    if (OnGuiThread()) {
+        ShowNow(box);
+        return;
+    }
+    Pending pending{box};
+    {
+        std::lock_guard lock(queuelock);
+        if (!accepting) {
+            ConsoleBoxPresenter(box);
+            return;
+        }
+        queue.push_back(&pending);
+    }
+    // Wakes the event loop; a wait loop on the user-interface thread serves it by the hook.
+    QMetaObject::invokeMethod(
+        qApp, [] { ServePendingBoxes(); }, Qt::QueuedConnection);
+    std::unique_lock lock(queuelock);
+    queuedone.wait(lock, [&] { return pending.done; });
+}
+
+void Release(Pending* pending) {
+    std::lock_guard lock(queuelock);
+    pending->done = true;
+    queuedone.notify_all();
+}
+} // namespace
+
+void InstallDesktopBoxPresenter(std::string name, std::function<QWidget*()> window) {
+    appname = std::move(name);
+    mainwindow = std::move(window);
+    {
+        std::lock_guard lock(queuelock);
+        accepting = true;
+    }
+    SetBoxPresenter(Present);
+}
+
+void RemoveDesktopBoxPresenter() {
+    SetBoxPresenter(nullptr);
+    std::deque<Pending*> left;
+    {
+        std::lock_guard lock(queuelock);
+        accepting = false;
+        left.swap(queue);
+    }
+    for (Pending* pending : left) {
+        ConsoleBoxPresenter(pending->box);
+        Release(pending);
+    }
+    mainwindow = nullptr;
+}
+
+void ServePendingBoxes() {
+    if (!OnGuiThread()) return;
+    for (;;) {
+        Pending* next = nullptr;
+        {
+            std::lock_guard lock(queuelock);
+            if (queue.empty()) return;
+            next = queue.front();
+            queue.pop_front();
+        }
+        ShowNow(next->box);
+        Release(next);
+    }
+}
+
+void SetBoxShownObserver(std::function<void(QMessageBox&, const MessageBoxRequest&)> o) {
+    observer = std::move(o);
+}

@@ -1,0 +1,47 @@
+#include "ui/playbackthread.h"
+
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "engine/session.h"
+#include "players/song.h"
+
+namespace {
+std::thread playback; // user-interface thread only
+std::atomic<bool> running{false};
+} // namespace
+
+bool StartPlaybackThread(std::function<void()> routine) {
+    if (running.load()) return false;
+    if (playback.joinable()) playback.join(); // the previous one has returned
+    running = true;
+    try {
+        playback = std::thread([r = std::move(routine)] {
+            r();
+            running = false;
+        });
+    } catch (const std::system_error&) {
+        running = false;
+        return false;
+    }
+    return true;
+}
+
+bool PlaybackThreadRunning() {
+    return running.load();
+}
+
+void StopPlaybackAndWait(const std::function<void()>& pump) {
+    if (!playback.joinable()) return;
+    if (running.load()) {
+        session.stopflag = 1;
+        playlistflag = 0;
+    }
+    while (running.load()) {
+        if (pump) pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    playback.join();
+}

@@ -1,0 +1,27 @@
+#include "ui/playerapp.h"
+
+#include <QCoreApplication>
+
+#include "platform/window/boxpresenter.h"
+#include "ui/playbackthread.h"
+#include "ui/playerdialog.h"
+#include "ui/resources.h"
+
+PlayerApp::PlayerApp() : WinApp(OvixResources()) {}
+
+PlayerApp::~PlayerApp() = default;
+
+bool PlayerApp::InitInstance() {
+    // The three-dimensional control look is this desktop's own: nothing to turn on.
+    PlayerDialog dialog;
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    // A song still playing is stopped and its thread awaited: its output winds down through the
+    // dialog's buffer-done messages, and a box it shows meanwhile must still be served.
+    StopPlaybackAndWait([] {
+        QCoreApplication::processEvents();
+        ServePendingBoxes();
+    });
+    m_pMainWnd = nullptr;
+    return false;
+}

@@ -1,0 +1,15 @@
+// The application object: runs the main dialog modally for the whole run.
+#pragma once
+
+#include "platform/window/app.h"
+
+class PlayerApp : public WinApp {
+  public:
+    PlayerApp();
+    ~PlayerApp() override;
+
+  protected:
+    // Runs PlayerDialog; when it ends, stops a running song and waits for its thread. false:
+    // the program ends without an event loop of its own.
+    bool InitInstance() override;
+};
