@@ -25,9 +25,13 @@ struct Working {
     void* blocks[8] = {};
     int block_count = 0;
 
+    bool failed = false;
+
+    // Stops asking once one block could not be had.
     void* obtain(size_t bytes) {
-        void* block = allocator->allocate(allocator->context, bytes);
+        void* block = failed ? nullptr : allocator->allocate(allocator->context, bytes);
         if (block != nullptr) blocks[block_count++] = block;
+        failed = block == nullptr;
         return block;
     }
     ~Working() {
@@ -53,7 +57,7 @@ bool obtain_blocks(Working& w) {
     t.link_prev = static_cast<uint16_t*>(w.obtain(kParentCount * sizeof(uint16_t)));
     t.link_next = static_cast<uint16_t*>(w.obtain(kLinkCount * sizeof(uint16_t)));
     w.state->symbol_buffer = static_cast<uint8_t*>(w.obtain(kSymbolBufferSize));
-    return w.block_count == 8;
+    return !w.failed;
 }
 
 // Reads up to max bytes, asking the source again after a short read so that a source which

@@ -20,8 +20,9 @@ struct LzhByteSink {
     void (*put)(void* context, uint8_t byte) = nullptr;
 };
 
-// Where the encoder obtains its working memory (eight blocks, 190,176 bytes together, plus
-// its ~12 KiB of tables). allocate returns nullptr when the memory cannot be had.
+// Where the encoder obtains its working memory: its ~10 KiB state record with the code tables,
+// then eight blocks of 190,176 bytes together. allocate returns memory aligned as malloc's, or
+// nullptr when it cannot be had; release gets back every block allocate gave.
 struct LzhAllocator {
     void* context = nullptr;
     void* (*allocate)(void* context, size_t bytes) = nullptr;

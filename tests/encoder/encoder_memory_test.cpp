@@ -74,6 +74,7 @@ TEST(EncoderMemory, EveryFailedAllocationIsReportedBeforeAnyInputOrOutput) {
         EXPECT_EQ(run.status, LzhEncodeStatus::out_of_memory) << "allocation " << fail_at;
         EXPECT_EQ(run.reads, 0);
         EXPECT_EQ(run.bytes_written, 0);
+        EXPECT_EQ(counting.allocations, fail_at) << "asked again after a failure";
         EXPECT_EQ(counting.releases, counting.allocations);
     }
 }
