@@ -1,12 +1,30 @@
-// PlayPlaylist: one path per line (LF, or CR LF), each played with PlaySong in turn.
+// PlayPlaylist: the listed paths, each played with PlaySong in turn.
+#include "players/playlist.h"
+
 #include "engine/session.h"
 #include "platform/msgbox/msgbox.h"
 #include "players/playbackslot.h"
 #include "players/song.h"
 #include "players/songfile.h"
 
-#include <cstring>
-#include <string_view>
+std::vector<std::string> PlaylistLines(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        std::string_view line = text.substr(start, lf - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = lf + 1;
+        if (start >= text.size()) break; // a final LF adds no empty entry
+    }
+    return lines;
+}
 
 void PlayPlaylist(const std::string& path) {
     PlaybackSlot slot; // held across the songs: nothing starts between two of them
@@ -22,28 +40,20 @@ void PlayPlaylist(const std::string& path) {
         playlistflag = 0;
         return;
     }
-    // The text ends at the end of the file or at its first NUL.
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    text = text.substr(0, text.find('\0'));
+    const std::vector<std::string> lines =
+        PlaylistLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    bytes = {};
 
-    size_t start = 0;
-    while (session.stopflag == 0) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (session.stopflag != 0) break;
         // The dialog's Stop clears playlistflag too; finding it clear before the last song
-        // means a Stop came, even one whose stopflag the song's end handshake has cleared.
+        // means a Stop came, even one whose stopflag a song's end handshake has cleared.
         if (playlistflag == 0) break;
-        const size_t lf = text.find('\n', start);
-        std::string_view line =
-            text.substr(start, lf == std::string_view::npos ? text.npos : lf - start);
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
         // A listed file that does not open leaves playlistflag set while songs follow, so the
         // dialog keeps its playing look and starts no second playback; PlaySong reports it.
-        const bool last = next >= text.size();
+        const bool last = i + 1 == lines.size();
         if (last) playlistflag = 0;
-        PlaySong(std::string(line));
-        if (last) break;
-        start = next;
+        PlaySong(lines[i]);
     }
     playlistflag = 0;
 }

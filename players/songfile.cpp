@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 struct FileCloser {
@@ -13,17 +15,36 @@ struct FileCloser {
 };
 } // namespace
 
-ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return ReadResult::CannotOpen;
-    // Only a regular file has a length to trust: a folder opens here too, a pipe has none.
+namespace {
+// Opens path for reading without blocking: a FIFO named in a playlist would otherwise hold
+// fopen until some writer came. Only a regular file is handed back for reading.
+ReadResult OpenRegular(const std::string& path, std::unique_ptr<std::FILE, FileCloser>& file,
+                       uint64_t& length) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadResult::CannotOpen;
     struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        close(fd);
         return ReadResult::CannotRead;
     }
-    if (static_cast<uint64_t>(info.st_size) > kMaxSongFileBytes) return ReadResult::TooLarge;
-    bytes.assign(static_cast<size_t>(info.st_size), 0);
+    file.reset(fdopen(fd, "rb"));
+    if (!file) {
+        close(fd);
+        return ReadResult::CannotRead;
+    }
+    length = static_cast<uint64_t>(info.st_size);
+    return ReadResult::Ok;
+}
+} // namespace
+
+ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    std::unique_ptr<std::FILE, FileCloser> file;
+    uint64_t length = 0;
+    const ReadResult opened = OpenRegular(path, file, length);
+    if (opened != ReadResult::Ok) return opened;
+    if (length > kMaxSongFileBytes) return ReadResult::TooLarge;
+    bytes.assign(static_cast<size_t>(length), 0);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
     // A file cut short while we read is not played as if it were whole.
     if (got != bytes.size() || std::ferror(file.get())) {
@@ -34,8 +55,10 @@ ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 ReadResult TestOpen(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    return file ? ReadResult::Ok : ReadResult::CannotOpen;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadResult::CannotOpen;
+    close(fd);
+    return ReadResult::Ok;
 }
 
 void ShowReadFailure(ReadResult result, const std::string& path) {

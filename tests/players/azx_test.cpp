@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TitleCase{"TitleAfterOtherReplacesIt", {{9, "other"}, {1, "title"}}, "title"},
                       TitleCase{"OtherAfterTitleIsIgnored", {{1, "title"}, {9, "other"}}, "title"},
                       TitleCase{"OtherStandsInForTitle", {{9, "other"}, {7, "second"}}, "other"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 struct YearCase {
     const char* text;
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                        f.insert(f.end(), 10, Writes({kB}));
                        return f;
                    }()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 // Renders one AZX frame that turns channel A's fixed volume up at the given stamp.
 std::vector<uint8_t> LoudFrameAt(uint32_t stamp) {

@@ -2,6 +2,7 @@
 #include "player_fixture.h"
 
 #include "engine/capture.h"
+#include "players/playlist.h"
 
 #include <thread>
 
@@ -128,5 +129,34 @@ TEST_F(Playlist, SecondPlaybackWaitsUntilTheListHasEnded) {
     EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 2, 7}));
     EXPECT_FALSE(PlaybackRunning());
 }
+
+} // namespace
+
+namespace {
+
+struct LinesCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+class PlaylistText : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(PlaylistText, SplitsIntoPaths) {
+    EXPECT_EQ(PlaylistLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaylistText,
+    ::testing::Values(LinesCase{"FinalLfAddsNoEntry", "a\nb\n", {"a", "b"}},
+                      LinesCase{"NoFinalLf", "a\nb", {"a", "b"}},
+                      LinesCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                      LinesCase{"LoneCrIsKept", "a\rb", {"a\rb"}},
+                      LinesCase{"BlankLinesAreEmptyPaths", "a\n\n\nb", {"a", "", "", "b"}},
+                      LinesCase{"EmptyTextIsOneEmptyPath", "", {""}},
+                      LinesCase{"EndsAtNul", std::string("a\nb\0c\n", 6), {"a", "b"}},
+                      LinesCase{
+                          "LongLineIsKeptWhole", std::string(300, 'x'), {std::string(300, 'x')}}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace

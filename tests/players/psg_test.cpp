@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0xFF, 0x00, 0x01, 0xFF, 0x00, 0x02},
                 0.1,
                 Join({Repeat(W(0, 1), 11), Repeat(W(0, 2), 10)})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 using PsgPlayer = PlayerTest;
 
