@@ -1,0 +1,53 @@
+#include "fuzz_driver.h"
+
+#include "engine/capture.h"
+#include "engine/chip.h"
+#include "engine/session.h"
+#include "engine/waveout.h"
+#include "platform/msgbox/msgbox.h"
+#include "players/song.h"
+#include "players/songframe.h"
+
+#include <vector>
+
+namespace {
+// Frames per input: enough to cross a few packets, few enough for thousands of runs a second.
+constexpr uint64_t kFrameLimit = 300;
+
+class NullSink final : public FrameSink {
+  public:
+    bool WriteFrame(const uint8_t*, size_t) override { return true; }
+};
+NullSink nullsink;
+} // namespace
+
+void FuzzPlay(void (*player)(), const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        SetBoxPresenter([](const MessageBoxRequest&) {});
+        session.SBRate = 22050; // the smaller frame keeps runs quick
+        return true;
+    }();
+    (void)ready;
+    if (size == 0) return;
+    static constexpr double kSpeeds[] = {1.0, 0.5, 2.0, 0.1, 0.0, 1.5};
+    session.speedfactor = kSpeeds[data[0] % 6];
+    std::vector<uint8_t> bytes(data + 1, data + size); // exact size: ASan sees any overread
+    session.framesink = &nullsink;
+    session.stopflag = 0;
+    songframehooks.limit = kFrameLimit;
+    songframehooks.count = 0;
+    SetupSession();
+    ResetChip();
+    ClearSongInfo();
+    OpenWaveOutput();
+    songdata = bytes.data();
+    songsize = static_cast<uint32_t>(bytes.size());
+    player();
+    songdata = nullptr;
+    songsize = 0;
+    FreeSession();
+    session.stopflag = 1;
+    WaitWaveOutputEnd();
+    session.stopflag = 0;
+    session.framesink = nullptr;
+}
