@@ -1,6 +1,7 @@
 // "Lantern Road": A minor, 125 beats a minute, 24 bars. Channel A sings the melody, B plays
 // the chord as a fast arpeggio and, between its notes, the drums (noise); C is an envelope
-// bass (a sawtooth from the envelope generator, shape 8, retriggered on every eighth note).
+// bass (a sawtooth from the envelope generator, shape 8, retriggered on every eighth note,
+// gated by a tone of the same pitch).
 #include "tools/demotune/tune.h"
 
 #include <cstddef>
@@ -249,6 +250,9 @@ std::vector<DemoFrame> ComposeDemoTune() {
         f.regs[13] = 8; // sawtooth, falling
         const bool sounding = lastbar ? inbar < 48 : ineighth < 10;
         f.regs[10] = sounding ? 0x10 : 0;
+        // The tone at the sawtooth's own pitch gates it: a buzz with a slowly moving phase.
+        SetTone(f, 2, static_cast<uint16_t>(envperiod * 16));
+        if (sounding) mixer &= ~0x04;
         f.envrestart = lastbar ? inbar == 0 : ineighth == 0;
 
         f.regs[7] = mixer;

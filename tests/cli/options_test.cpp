@@ -1,0 +1,197 @@
+// ovix-play's command line and its mappings onto the engine's settings.
+#include "cli/mappings.h"
+#include "cli/options.h"
+#include "cli/statusline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BadCase {
+    std::vector<std::string> args;
+};
+
+class RefusedCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(RefusedCommandLine, IsAUsageError) {
+    const ParseResult r = ParseOptions(GetParam().args);
+    EXPECT_EQ(r.status, ParseStatus::UsageError);
+    EXPECT_FALSE(r.error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedCommandLine,
+    ::testing::Values(
+        BadCase{{"--bogus"}}, BadCase{{"-x"}}, BadCase{{"--wav"}}, BadCase{{"-o"}},
+        BadCase{{"--wav="}}, BadCase{{"--format", "16bit"}},
+        BadCase{{"--format", "16BIT/STEREO"}}, BadCase{{"--rate", "7999"}},
+        BadCase{{"--rate", "96001"}}, BadCase{{"--rate", "-44100"}},
+        BadCase{{"--rate", "44100.0"}}, BadCase{{"--rate", "44k"}}, BadCase{{"--rate", ""}},
+        BadCase{{"--speed", "2.1"}}, BadCase{{"--speed", "-0.1"}},
+        BadCase{{"--speed", "1.25"}}, BadCase{{"--speed", "1."}}, BadCase{{"--speed", ".5"}},
+        BadCase{{"--speed", "x"}}, BadCase{{"--speed", "0", "--wav", "a.wav"}},
+        BadCase{{"--wav", "a.wav", "--speed=0.0"}}, BadCase{{"--pan", "lr"}},
+        BadCase{{"--pan", "lrcl"}}, BadCase{{"--pan", "lrx"}}, BadCase{{"--mute", ""}},
+        BadCase{{"--mute", "D"}}, BadCase{{"--mute", "A1"}}, BadCase{{"--volume", "256"}},
+        BadCase{{"--volume", "-1"}}, BadCase{{"--volume", "1e2"}}, BadCase{{"--device", ""}},
+        BadCase{{"--quiet=yes"}}, BadCase{{"--info=1"}}));
+
+TEST(CommandLine, DefaultsAreTheDialogsDefaults) {
+    const ParseResult r = ParseOptions({});
+    ASSERT_EQ(r.status, ParseStatus::Run);
+    const PlayOptions& o = r.options;
+    EXPECT_TRUE(o.files.empty());
+    EXPECT_TRUE(o.wavpath.empty());
+    EXPECT_STREQ(kOutputFormats[o.format].name, "16bit/stereo");
+    EXPECT_EQ(o.rate, 44100);
+    EXPECT_EQ(o.m_speed, -10);
+    EXPECT_EQ(o.m_volume, -255);
+    EXPECT_EQ(PanChannelMask(o.pan), 0xA6u);
+    EXPECT_FALSE(o.info);
+    EXPECT_FALSE(o.quiet);
+}
+
+TEST(CommandLine, AcceptsEveryOptionInBothSpellings) {
+    const ParseResult r = ParseOptions({"-o", "out.wav", "--format=8bit/mono", "--rate", "8000",
+                                        "--speed", "0.5", "--pan=CCR", "--mute", "a",
+                                        "--mute=C", "--volume", "0", "--device", "null", "-q",
+                                        "--info", "a.psg", "--", "--rate"});
+    ASSERT_EQ(r.status, ParseStatus::Run) << r.error;
+    const PlayOptions& o = r.options;
+    EXPECT_EQ(o.wavpath, "out.wav");
+    EXPECT_STREQ(kOutputFormats[o.format].name, "8bit/mono");
+    EXPECT_EQ(o.rate, 8000);
+    EXPECT_EQ(o.m_speed, -5);
+    EXPECT_EQ(o.pan[0], Pan::Centre);
+    EXPECT_EQ(o.pan[2], Pan::Right);
+    EXPECT_FALSE(o.channelon[0]);
+    EXPECT_TRUE(o.channelon[1]);
+    EXPECT_FALSE(o.channelon[2]); // --mute adds up
+    EXPECT_EQ(o.m_volume, 0);
+    EXPECT_EQ(o.device, "null");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.info);
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a.psg", "--rate"})); // after "--": names
+}
+
+TEST(CommandLine, EdgeValuesOfEachRangeAreAccepted) {
+    struct Case {
+        std::vector<std::string> args;
+        int32_t rate, m_speed, m_volume;
+    };
+    const Case cases[] = {
+        {{"--rate", "8000"}, 8000, -10, -255},   {{"--rate", "96000"}, 96000, -10, -255},
+        {{"--rate", "22050"}, 22050, -10, -255}, {{"--speed", "0"}, 44100, 0, -255},
+        {{"--speed", "2.0"}, 44100, -20, -255},  {{"--speed", "0.1"}, 44100, -1, -255},
+        {{"--speed", "1.50"}, 44100, -15, -255}, {{"--volume", "255"}, 44100, -10, -255},
+        {{"--volume", "1"}, 44100, -10, -1},     {{"--rate=48000", "--rate=44100"}, 44100, -10, -255},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = ParseOptions(c.args);
+        ASSERT_EQ(r.status, ParseStatus::Run) << c.args[0] << " " << r.error;
+        EXPECT_EQ(r.options.rate, c.rate);
+        EXPECT_EQ(r.options.m_speed, c.m_speed);
+        EXPECT_EQ(r.options.m_volume, c.m_volume);
+    }
+}
+
+TEST(CommandLine, SpeedZeroIsAcceptedWhenPlaying) {
+    EXPECT_EQ(ParseOptions({"--speed", "0.0", "a.psg"}).status, ParseStatus::Run);
+}
+
+TEST(CommandLine, HelpAndVersionWinOverFiles) {
+    EXPECT_EQ(ParseOptions({"a.psg", "--help"}).status, ParseStatus::Help);
+    EXPECT_EQ(ParseOptions({"-h", "--version"}).status, ParseStatus::Help);
+    EXPECT_EQ(ParseOptions({"--version", "a.psg"}).status, ParseStatus::Version);
+}
+
+TEST(CommandLine, UsageTextNamesEveryOption) {
+    const std::string usage = kUsageText;
+    for (const char* opt : {"-o, --wav FILE", "--format F", "--rate HZ", "--speed X",
+                            "--pan XYZ", "--mute CH", "--volume N", "--device NAME", "--info",
+                            "-q, --quiet", "-h, --help", "--version"})
+        EXPECT_NE(usage.find(opt), std::string::npos) << opt;
+    EXPECT_EQ(usage.rfind("ovix-play [options] [FILE...]", 0), 0u);
+}
+
+TEST(PanMapping, LettersGiveTheDialogsMaskBits) {
+    struct Case {
+        const char* pan;
+        const char* mute;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {"lrc", "", 0xA6},  {"ccc", "", 0xEE},  {"lll", "", 0xE0},  {"rrr", "", 0x0E},
+        {"ccc", "AB", 0x22}, {"lrc", "B", 0xA2}, {"lrc", "ABC", 0x00}, {"rlc", "C", 0x48},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--pan", c.pan};
+        if (*c.mute != 0) args.insert(args.end(), {"--mute", c.mute});
+        const ParseResult r = ParseOptions(args);
+        ASSERT_EQ(r.status, ParseStatus::Run);
+        EXPECT_EQ(ApplyChannelSwitches(PanChannelMask(r.options.pan), r.options.channelon),
+                  c.mask)
+            << c.pan << " mute " << c.mute;
+    }
+}
+
+TEST(VolumeMapping, SliderPositionsGiveTheDeviceWord) {
+    struct Case {
+        const char* volume;
+        uint32_t word;
+    };
+    for (const Case& c : {Case{"255", 0xFFFFFFFFu}, Case{"128", 0x80FF80FFu},
+                          Case{"0", 0x00FF00FFu}, Case{"1", 0x01FF01FFu}}) {
+        const ParseResult r = ParseOptions({"--volume", c.volume});
+        ASSERT_EQ(r.status, ParseStatus::Run);
+        EXPECT_EQ(VolumeWord(r.options.m_volume), c.word) << c.volume;
+    }
+}
+
+TEST(SpeedMapping, TenthsGiveTheSlidersSpeedFactor) {
+    struct Case {
+        const char* speed;
+        double factor;
+    };
+    // -m_speed * 0.1 in double precision: 0.3 is 3 * 0.1, not the literal 0.3.
+    for (const Case& c : {Case{"2.0", 2.0}, Case{"1", 1.0}, Case{"0", 0.0}, Case{"0.1", 0.1},
+                          Case{"0.3", 3 * 0.1}, Case{"1.5", 15 * 0.1}}) {
+        const ParseResult r = ParseOptions({"--speed", c.speed});
+        ASSERT_EQ(r.status, ParseStatus::Run);
+        EXPECT_EQ(SpeedFactor(r.options.m_speed), c.factor) << c.speed;
+    }
+}
+
+TEST(FormatMapping, NamesGiveSampleSizeAndChannels) {
+    struct Case {
+        const char* name;
+        int32_t bits16, stereo;
+    };
+    for (const Case& c : {Case{"16bit/stereo", 1, 1}, Case{"16bit/mono", 1, 0},
+                          Case{"8bit/stereo", 0, 1}, Case{"8bit/mono", 0, 0}}) {
+        const ParseResult r = ParseOptions({"--format", c.name});
+        ASSERT_EQ(r.status, ParseStatus::Run);
+        EXPECT_EQ(kOutputFormats[r.options.format].sb16bits, c.bits16) << c.name;
+        EXPECT_EQ(kOutputFormats[r.options.format].sbstereo, c.stereo) << c.name;
+    }
+}
+
+TEST(StatusLine, ShowsTextBarPercentAndTime) {
+    EXPECT_EQ(FormatStatusLine("demo.psg", 50, 83, 80),
+              "Now Playing: demo.psg [##########..........]  50%  1:23");
+    EXPECT_EQ(FormatStatusLine("x", 250, 0, 80),
+              "Now Playing: x [####################] 100%  0:00");
+}
+
+TEST(StatusLine, LongTextIsCutAtItsFrontToFitTheWidth) {
+    const std::string line = FormatStatusLine(std::string(200, 'a') + "/song.psg", 0, 5, 60);
+    EXPECT_EQ(line.size(), 60u);
+    EXPECT_NE(line.find("...a"), std::string::npos);
+    EXPECT_NE(line.find("/song.psg ["), std::string::npos);
+    EXPECT_LE(FormatStatusLine("abc", 0, 0, 10).size(), 10u);
+}
+
+} // namespace
