@@ -37,7 +37,7 @@ int32_t AdvanceTestDevice(uint64_t frames);
 int32_t FinishTestBuffer();
 
 // The bytes of every buffer played to its end since the last call, in order (volume applied),
-// and the headers that came back by a reset (not played).
+// in the device format.
 std::vector<uint8_t> TakeTestDevicePlayed();
 
 // Resets failures and recordings (not an open device).

@@ -1,0 +1,149 @@
+#include "engine/render.h"
+
+#include "engine/capture.h"
+#include "engine/chip.h"
+#include "engine/session.h"
+#include "engine/waveout.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+void SleepMs() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+uint8_t* FillingBuffer() {
+    return session.wavebuffer[session.orderflag.load() == 1 ? 1 : 0];
+}
+
+// Steps 3 and 4: average the chip samples down to output samples, then smooth.
+void AverageAndSmooth() {
+    const uint32_t over = session.SBOversample.load() ? session.SBOversample.load() : 1;
+    const int32_t samples = session.SBSamples;
+    const bool stereo = session.channelcount == 2;
+    const uint16_t* chip = session.chipbuffer.data();
+    uint16_t* out = session.framebuffer.data();
+    if (stereo) {
+        for (int32_t i = 0; i < samples; ++i) {
+            uint32_t l = 0, r = 0;
+            for (uint32_t k = 0; k < over; ++k) {
+                l += chip[2 * (i * over + k)];
+                r += chip[2 * (i * over + k) + 1];
+            }
+            out[2 * i] = static_cast<uint16_t>(l / over);
+            out[2 * i + 1] = static_cast<uint16_t>(r / over);
+        }
+    } else {
+        for (int32_t i = 0; i < samples; ++i) {
+            uint32_t m = 0;
+            for (uint32_t k = 0; k < over; ++k)
+                m += chip[i * over + k];
+            out[i] = static_cast<uint16_t>(m / over);
+        }
+    }
+    // Sample 0 is left as the chip made it and is not a previous sample: sample 1 is
+    // smoothed against the last sample of the frame before.
+    if (samples < 2) return;
+    int32_t lastleft = session.lastleft, lastright = session.lastright;
+    const int32_t step = stereo ? 2 : 1;
+    for (int32_t j = 1; j < samples; ++j) {
+        uint16_t& x = out[j * step];
+        if (lastleft != kNoSample) x = static_cast<uint16_t>((lastleft + 3 * x) / 4);
+        lastleft = x;
+        if (stereo) {
+            uint16_t& y = out[j * step + 1];
+            if (lastright != kNoSample) y = static_cast<uint16_t>((lastright + 3 * y) / 4);
+            lastright = y;
+        }
+    }
+    session.lastleft = lastleft;
+    session.lastright = lastright;
+}
+
+// Step 5: signed 16-bit little-endian (level - 32768); for 8-bit output the first
+// framewords bytes are then the levels' high bytes.
+void Convert() {
+    const int32_t words = session.framewords;
+    const uint16_t* in = session.framebuffer.data();
+    uint8_t* out = session.framebytes.data();
+    for (int32_t k = 0; k < words; ++k) {
+        const uint16_t s = static_cast<uint16_t>(in[k] ^ 0x8000); // w - 32768 as 16 bits
+        out[2 * k] = static_cast<uint8_t>(s & 0xFF);
+        out[2 * k + 1] = static_cast<uint8_t>(s >> 8);
+    }
+    if (session.SB16Bits.load() == 0)
+        for (int32_t k = 0; k < words; ++k)
+            out[k] = static_cast<uint8_t>(in[k] >> 8);
+}
+
+// Step 6: the frame's bytes behind Bufferpointer (or to the capture sink).
+void Deliver(FrameSink* sink) {
+    const size_t count =
+        static_cast<size_t>(session.framewords) * (session.SB16Bits.load() == 1 ? 2 : 1);
+    if (sink) {
+        (void)sink->WriteFrame(session.framebytes.data(), count); // the sink keeps its error
+        return;
+    }
+    uint8_t* p = session.Bufferpointer;
+    if (!p) return; // no wave buffers (a failed allocation): the frame is not heard
+    // Never past the buffer's end, even if the buffer-done step reset the cursor meanwhile.
+    const uint8_t* base[2] = {session.wavebuffer[0].load(), session.wavebuffer[1].load()};
+    const size_t room = 2 * static_cast<size_t>(session.buffersize.load());
+    for (const uint8_t* b : base)
+        if (b && p >= b && p + count <= b + room) {
+            std::memcpy(p, session.framebytes.data(), count);
+            break;
+        }
+    session.Bufferpointer = p + count;
+}
+
+// Step 9: the packet is complete.
+void HandOver(FrameSink* sink) {
+    // Release through the headers' flags: a device thread that reads a buffer acquires them.
+    for (WaveHeader& h : session.waveheader)
+        h.flags.fetch_or(0, std::memory_order_release);
+    session.readyflag = 1;
+    if (session.startedflag.load() == 0) {
+        // A late first packet waits for the buffer-done step to requeue both buffers.
+        if (!sink && !BeginAlternation())
+            while (session.startedflag.load() == 0 && session.stopflag.load() == 0)
+                SleepMs();
+        if (sink) session.startedflag = 1;
+    } else if (!sink) {
+        const int32_t o = session.orderflag.load();
+        while (session.stopflag.load() == 0 && session.orderflag.load() == o)
+            SleepMs();
+    }
+    session.framesleft = session.maxpacket.load();
+    if (sink)
+        session.Bufferpointer = nullptr;
+    else if (session.startedflag.load() == 0) // stopped while late: b1 may be playing
+        session.Bufferpointer = session.wavebuffer[0];
+    else
+        session.Bufferpointer = FillingBuffer();
+}
+
+} // namespace
+
+void RenderFrame() {
+    if (session.framebuffer.empty() || session.chipbuffer.empty()) { // no SetupSession
+        ClearEvents();
+        return;
+    }
+    std::fill(session.framebuffer.begin(), session.framebuffer.end(), uint16_t{0});
+    if (session.SBStereo.load() == 1)
+        RenderChipStereo();
+    else
+        RenderChipMono();
+    AverageAndSmooth();
+    Convert();
+    FrameSink* sink = session.framesink.load();
+    Deliver(sink);
+    ClearEvents();
+    if (session.framesleft.fetch_sub(1) - 1 > 0) return;
+    HandOver(sink);
+}

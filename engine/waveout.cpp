@@ -1,0 +1,341 @@
+// The double-buffered output. Besides the flags the two threads share, one mutex guards the
+// device's lifetime (open, the buffer-done step, close, volume), so a close on one thread
+// never frees a device another is using. No message box is shown with it held.
+#include "engine/waveout.h"
+
+#include "engine/session.h"
+#include "platform/msgbox/msgbox.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+
+enum class Mode { None, Live, Failed, Capture };
+
+// How the first packet meets the device. Open: both silent buffers queued. Late1/Late2: the
+// first (and second) silent buffer came back before the first packet was complete; silent
+// fillers keep two buffers in flight meanwhile. Running: the alternation runs.
+enum Phase : int { kOpen, kLate1, kLate2, kRunning };
+
+std::mutex devicemutex;
+std::atomic<Mode> mode{Mode::None};
+std::atomic<WaveOutputFailure> failure{WaveOutputFailure::None};
+std::atomic<bool> failurereported{false};
+std::atomic<int> phase{kOpen};
+std::atomic<int> firstready{0}; // the first packet waits for the late restart
+
+// Under devicemutex (the buffer-done step and the closes).
+uint8_t* fillerdata = nullptr;
+WaveHeader fillerheader[2];
+int nextfiller = 0;
+int pendingfillers = 0; // fillers queued ahead of our buffers, whose messages are skipped
+
+void SleepMs() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void ShowWarning(const char* text) {
+    ShowMessageBox(text, nullptr, BoxIcon::Warning);
+}
+
+void ShowWriteFailure(WaveResult r) {
+    char text[256];
+    std::snprintf(text, sizeof text, "couldn't write the buffer %d!", static_cast<int>(r));
+    ShowWarning(text);
+}
+
+void ShowPrepareFailure(WaveResult r) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(r));
+    ShowWarning("couldn't prepare header");
+    ShowMessageBox(text, nullptr, BoxIcon::None);
+}
+
+// Playback thread: frees the wave buffers (never while a renderer may still write them).
+void FreeWaveBuffers() {
+    for (auto& b : session.wavebuffer)
+        delete[] b.exchange(nullptr);
+    for (WaveHeader& h : session.waveheader) {
+        h.data = nullptr;
+        h.length = 0;
+        h.flags = 0;
+    }
+}
+
+// With devicemutex held: pause, reset (every queued buffer comes back), release the headers,
+// close. The wave buffers stay until the playback thread frees them: a player stopped by
+// the user may still be copying its frame into one.
+void CloseLocked() {
+    WaveDevice* d = session.device.exchange(nullptr);
+    if (d) {
+        (void)WaveOutPause(d); // results of a closing device change nothing for us
+        (void)WaveOutReset(d);
+        for (WaveHeader& h : session.waveheader)
+            (void)WaveOutUnprepareHeader(d, &h);
+        for (WaveHeader& h : fillerheader)
+            (void)WaveOutUnprepareHeader(d, &h);
+        (void)WaveOutClose(d);
+    }
+    delete[] fillerdata;
+    fillerdata = nullptr;
+    for (WaveHeader& h : fillerheader)
+        h.data = nullptr, h.flags = 0;
+    pendingfillers = 0;
+    mode = Mode::None;
+}
+
+void ResetHandoff() {
+    session.framesleft = session.maxpacket.load();
+    session.startedflag = 0;
+    session.orderflag = 1;
+}
+
+// With devicemutex held: queues a silent filler, so two buffers stay in flight while the
+// first packet is late.
+WaveResult QueueFiller(WaveDevice* d) {
+    const uint32_t size = static_cast<uint32_t>(session.buffersize.load());
+    if (!fillerdata) {
+        fillerdata = new (std::nothrow) uint8_t[size]();
+        if (!fillerdata) return kWaveNoMemory;
+        for (WaveHeader& h : fillerheader) {
+            h.data = fillerdata;
+            h.length = size;
+            if (const WaveResult r = WaveOutPrepareHeader(d, &h); r != kWaveOk) return r;
+        }
+    }
+    WaveHeader& h = fillerheader[nextfiller];
+    nextfiller ^= 1;
+    const WaveResult r = WaveOutWrite(d, &h);
+    if (r == kWaveOk) ++pendingfillers;
+    return r;
+}
+
+// With devicemutex held: a message before the alternation runs (phase Late1 or Late2 now).
+// Once both our buffers are back and the first packet is complete, they are queued again,
+// in order, behind the fillers: the state is then that of a song whose first packet came
+// in time, and the renderer writes the second packet into a buffer that is not playing.
+WaveResult EarlyBuffer(WaveDevice* d) {
+    if (phase == kLate2 && firstready.load()) {
+        for (WaveHeader& h : session.waveheader)
+            if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) return r;
+        phase = kRunning;
+        session.startedflag = 1;
+        return kWaveOk;
+    }
+    return QueueFiller(d);
+}
+
+// With devicemutex held: the write failed: end the song now (see waveout.h).
+void FailWrite(WaveResult r, std::unique_lock<std::mutex>& lock) {
+    failure = WaveOutputFailure::Write;
+    failurereported = true;
+    session.stopflag = 1;
+    CloseLocked();
+    ResetHandoff();
+    lock.unlock();
+    ShowWriteFailure(r);
+}
+
+// Playback thread: OpenWaveOutput failed; the song is ended (stopflag) and the buffer-done
+// step learns of it through one message.
+void FailOpen(WaveOutputFailure why) {
+    failure = why;
+    mode = Mode::Failed;
+    session.stopflag = 1;
+    if (WaveTarget* t = session.callbackwindow.load()) t->PostWaveDone(nullptr);
+}
+
+} // namespace
+
+WaveFormat SessionWaveFormat() {
+    const uint16_t channels = session.SBStereo.load() == 1 ? 2 : 1;
+    const uint16_t bytes = session.SB16Bits.load() == 1 ? 2 : 1;
+    WaveFormat f;
+    f.wFormatTag = kWaveFormatPcm;
+    f.nChannels = channels;
+    f.nSamplesPerSec = static_cast<uint32_t>(session.SBRate.load());
+    f.nAvgBytesPerSec = f.nSamplesPerSec * channels * bytes;
+    f.nBlockAlign = static_cast<uint16_t>(channels * bytes);
+    f.wBitsPerSample = static_cast<uint16_t>(8 * bytes);
+    f.cbSize = 0;
+    return f;
+}
+
+void OpenWaveOutput() {
+    // A song loader that skipped the end handshake must not leak the last song's device.
+    if (mode.load() != Mode::None || session.device.load()) WaitWaveOutputEnd();
+    FreeWaveBuffers();
+
+    if (session.maxpacket.load() < 1) session.maxpacket = 1; // a packet needs one frame
+    const int32_t maxpacket = session.maxpacket.load();
+    const int32_t channels = session.SBStereo.load() == 1 ? 2 : 1;
+    const int32_t bytes = session.SB16Bits.load() == 1 ? 2 : 1;
+    const int64_t size = int64_t{session.SBRate.load() / 50 + 1} * maxpacket * channels * bytes;
+    session.buffersize = static_cast<int32_t>(size);
+
+    failure = WaveOutputFailure::None;
+    failurereported = false;
+    phase = kOpen;
+    firstready = 0;
+    session.Bufferpointer = nullptr;
+    session.lastleft = kNoSample;
+    session.lastright = kNoSample;
+    session.framesleft = maxpacket;
+    session.startedflag = 0;
+    session.stopflag = 0;
+    session.playingflag = 1;
+    session.firstbuffer = 1;
+    session.orderflag = 1;
+    session.readyflag = 0;
+
+    if (session.framesink.load()) { // capture: the per-song state above, and no device
+        mode = Mode::Capture;
+        return;
+    }
+
+    // A failed allocation is reported as a device that cannot be opened: nothing plays.
+    if (size > 0 && size <= INT32_MAX / 2)
+        for (auto& b : session.wavebuffer)
+            b = new (std::nothrow) uint8_t[static_cast<size_t>(2 * size)]();
+    if (!session.wavebuffer[0].load() || !session.wavebuffer[1].load()) {
+        ShowWarning("couldn't open wave device");
+        return FailOpen(WaveOutputFailure::Open);
+    }
+    session.Bufferpointer = session.wavebuffer[0];
+
+    const WaveFormat format = SessionWaveFormat();
+    if (WaveOutQuery(format) != kWaveOk) {
+        ShowWarning("your device doesn't support it");
+        return FailOpen(WaveOutputFailure::Format);
+    }
+
+    std::unique_lock lock(devicemutex);
+    WaveDevice* d = nullptr;
+    if (WaveOutOpen(&d, format, session.callbackwindow.load()) != kWaveOk || !d) {
+        lock.unlock();
+        ShowWarning("couldn't open wave device");
+        return FailOpen(WaveOutputFailure::Open);
+    }
+    session.device = d;
+    mode = Mode::Live;
+    (void)WaveOutReset(d); // nothing is queued yet; the result changes nothing
+    for (int i = 0; i < 2; ++i) {
+        WaveHeader& h = session.waveheader[i];
+        h.data = session.wavebuffer[i];
+        h.length = static_cast<uint32_t>(size);
+        h.flags = 0;
+        h.loops = 0;
+        if (const WaveResult r = WaveOutPrepareHeader(d, &h); r != kWaveOk) {
+            mode = Mode::Failed;
+            lock.unlock();
+            ShowPrepareFailure(r);
+            return FailOpen(WaveOutputFailure::Prepare);
+        }
+        if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) {
+            mode = Mode::Failed;
+            lock.unlock();
+            ShowWriteFailure(r);
+            return FailOpen(WaveOutputFailure::Write);
+        }
+    }
+}
+
+bool BeginAlternation() {
+    int expected = kOpen;
+    if (mode.load() != Mode::Live || phase.compare_exchange_strong(expected, kRunning)) {
+        session.startedflag = 1;
+        return true;
+    }
+    firstready = 1;
+    return false;
+}
+
+int32_t BufferDone() {
+    std::unique_lock lock(devicemutex);
+    const Mode m = mode.load();
+    if (m == Mode::Failed) return failurereported.exchange(true) ? 0 : 1;
+    WaveDevice* d = session.device.load();
+    if (m != Mode::Live || !d) return 0; // before the open, after the close, capture
+
+    int ph = phase.load();
+    if (ph == kOpen && !phase.compare_exchange_strong(ph, kLate1)) ph = phase.load();
+    if (ph != kRunning) { // a silent buffer or a filler came back before the start
+        if (ph == kLate1)
+            phase = kLate2; // the second silent buffer is back too
+        else if (ph == kLate2)
+            --pendingfillers;
+        if (const WaveResult r = EarlyBuffer(d); r != kWaveOk) {
+            FailWrite(r, lock);
+            return 1;
+        }
+        return 0;
+    }
+    if (pendingfillers > 0) { // a filler queued ahead of the restarted buffers
+        --pendingfillers;
+        return 0;
+    }
+
+    while (session.readyflag.load() == 0 && session.stopflag.load() == 0)
+        SleepMs();
+    WaveHeader& h = session.waveheader[session.orderflag.load() == 1 ? 0 : 1];
+    if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) {
+        FailWrite(r, lock);
+        return 1;
+    }
+    if (session.stopflag.load() != 0) {
+        CloseLocked();
+        ResetHandoff();
+        return 1;
+    }
+    session.orderflag = session.orderflag.load() == 1 ? 0 : 1;
+    session.readyflag = 0;
+    return 0;
+}
+
+void CloseWaveOutput() {
+    std::lock_guard lock(devicemutex);
+    CloseLocked();
+}
+
+void WaitWaveOutputEnd() {
+    using Clock = std::chrono::steady_clock;
+    const WaveFormat f = SessionWaveFormat();
+    const int64_t packetms =
+        f.nAvgBytesPerSec ? int64_t{session.buffersize.load()} * 1000 / f.nAvgBytesPerSec : 0;
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(std::max<int64_t>(2000, 3 * packetms));
+    for (;;) {
+        std::unique_lock lock(devicemutex);
+        const Mode m = mode.load();
+        if (m != Mode::Live) { // closed by the buffer-done step, failed, capture or none
+            if (m != Mode::None) CloseLocked();
+            break;
+        }
+        // Not started: no message will close it. Started: the next message will, unless
+        // the device has gone silent.
+        if (phase.load() != kRunning || Clock::now() >= deadline) {
+            CloseLocked();
+            break;
+        }
+        lock.unlock();
+        SleepMs();
+    }
+    ResetHandoff();
+    session.readyflag = 0;
+    FreeWaveBuffers();
+}
+
+WaveOutputFailure LastWaveOutputFailure() {
+    return failure.load();
+}
+
+WaveResult SetWaveOutputVolume(uint32_t volume) {
+    std::lock_guard lock(devicemutex);
+    return WaveOutSetVolume(session.device.load(), volume);
+}

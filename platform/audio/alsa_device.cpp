@@ -1,0 +1,99 @@
+// The ALSA backend: a PCM by name ("default", "hw:0", "file:'x.raw',raw", ...), opened
+// without blocking (so a missing card fails at once), written in period-sized pieces.
+#include "platform/audio/player_device.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
+
+namespace {
+
+struct PcmCloser {
+    void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+};
+using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
+
+constexpr unsigned kLatencyUs = 100000; // ALSA's own ring: 0.1 s, well below one packet
+
+// Opens name and sets format; kWaveOk, kWaveBadDevice (cannot open) or kWaveBadFormat.
+WaveResult OpenPcm(const std::string& name, const WaveFormat& f, PcmHandle& out) {
+    snd_pcm_t* raw = nullptr;
+    if (snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0 || !raw)
+        return kWaveBadDevice;
+    PcmHandle pcm(raw);
+    const snd_pcm_format_t format =
+        f.wBitsPerSample == 16 ? SND_PCM_FORMAT_S16_LE : SND_PCM_FORMAT_U8;
+    if (snd_pcm_set_params(pcm.get(), format, SND_PCM_ACCESS_RW_INTERLEAVED, f.nChannels,
+                           f.nSamplesPerSec, 1, kLatencyUs) < 0)
+        return kWaveBadFormat;
+    out = std::move(pcm);
+    return kWaveOk;
+}
+
+struct AlsaOutput final : PcmOutput {
+    AlsaOutput(PcmHandle p, uint32_t periodframes, bool paces)
+        : pcm(std::move(p)), period(periodframes), pacing(paces) {}
+
+    bool Play(const uint8_t* bytes, uint32_t frames) override {
+        const uint32_t align = static_cast<uint32_t>(snd_pcm_frames_to_bytes(pcm.get(), 1));
+        int stalls = 0;
+        while (frames > 0) {
+            const snd_pcm_sframes_t r = snd_pcm_writei(pcm.get(), bytes, frames);
+            if (r > 0) {
+                bytes += static_cast<size_t>(r) * align;
+                frames -= static_cast<uint32_t>(r);
+                stalls = 0;
+                continue;
+            }
+            if (r == -EAGAIN || r == 0) {
+                // The ring is full: wait for room, but never for ever (a stuck card).
+                if (snd_pcm_wait(pcm.get(), 100) <= 0 && ++stalls > 20) return false;
+                continue;
+            }
+            if (snd_pcm_recover(pcm.get(), static_cast<int>(r), 1) < 0) return false;
+            if (++stalls > 20) return false;
+        }
+        return true;
+    }
+    void Drop() override {
+        if (snd_pcm_drop(pcm.get()) < 0) return;
+        (void)snd_pcm_prepare(pcm.get()); // a failure shows as an error on the next write
+    }
+    bool Paces() const override { return pacing; }
+    uint32_t PieceFrames() const override { return period; }
+
+    PcmHandle pcm;
+    uint32_t period;
+    bool pacing;
+};
+
+} // namespace
+
+WaveResult QueryAlsaDevice(const std::string& name, const WaveFormat& format) {
+    PcmHandle pcm;
+    return OpenPcm(name, format, pcm);
+}
+
+WaveResult OpenAlsaDevice(const std::string& name, const WaveFormat& format, WaveTarget* target,
+                          WaveDevice** device) {
+    PcmHandle pcm;
+    if (const WaveResult r = OpenPcm(name, format, pcm); r != kWaveOk) return r;
+    snd_pcm_uframes_t buffer = 0, period = 0;
+    if (snd_pcm_get_params(pcm.get(), &buffer, &period) < 0 || period == 0)
+        period = format.nSamplesPerSec / 100;
+    const uint32_t piece = static_cast<uint32_t>(std::clamp<snd_pcm_uframes_t>(period, 64, 8192));
+    // The file and null plugins take data as fast as it comes: the clock paces them.
+    const snd_pcm_type_t type = snd_pcm_type(pcm.get());
+    const bool paces = type != SND_PCM_TYPE_FILE && type != SND_PCM_TYPE_NULL;
+    auto output =
+        std::unique_ptr<AlsaOutput>(new (std::nothrow) AlsaOutput(std::move(pcm), piece, paces));
+    if (!output) return kWaveNoMemory;
+    auto* d = new (std::nothrow) PlayerDevice(format, target, std::move(output));
+    if (!d) return kWaveNoMemory;
+    d->Start();
+    *device = d;
+    return kWaveOk;
+}

@@ -1,0 +1,59 @@
+#include "platform/audio/headless_target.h"
+
+HeadlessWaveTarget::HeadlessWaveTarget(Handlers handlers) : handlers_(std::move(handlers)) {
+    thread_ = std::thread([this] { Loop(); });
+}
+
+HeadlessWaveTarget::~HeadlessWaveTarget() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void HeadlessWaveTarget::PostWaveDone(WaveHeader*) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(nullptr); // the handler, like the dialog's, ignores the header
+    }
+    wake_.notify_all();
+}
+
+void HeadlessWaveTarget::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+uint64_t HeadlessWaveTarget::Handled() const {
+    std::lock_guard lock(mutex_);
+    return handled_;
+}
+
+uint64_t HeadlessWaveTarget::Ended() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+void HeadlessWaveTarget::Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+        if (queue_.empty()) break; // quit with nothing left to handle
+        queue_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        // One message at a time, outside the lock: the step may wait for the renderer.
+        if (handlers_.apply) handlers_.apply();
+        const int32_t result = handlers_.bufferdone ? handlers_.bufferdone() : 0;
+        if (result != 0 && handlers_.ended) handlers_.ended();
+        lock.lock();
+        busy_ = false;
+        ++handled_;
+        if (result != 0) ++ended_;
+        if (queue_.empty()) idle_.notify_all();
+    }
+    busy_ = false;
+    idle_.notify_all();
+}

@@ -1,0 +1,100 @@
+#include "platform/audio/player_device.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+PlayerDevice::PlayerDevice(const WaveFormat& f, WaveTarget* t, std::unique_ptr<PcmOutput> output)
+    : WaveDevice(f, t), output_(std::move(output)) {}
+
+void PlayerDevice::Start() {
+    thread_ = std::thread([this] { Loop(); });
+}
+
+void PlayerDevice::Shutdown() {
+    {
+        std::lock_guard lock(mutex);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void PlayerDevice::Loop() {
+    using Clock = std::chrono::steady_clock;
+    const uint32_t align = format.nBlockAlign;
+    const uint32_t rate = format.nSamplesPerSec;
+    std::vector<uint8_t> piece(static_cast<size_t>(output_->PieceFrames()) * align);
+    std::unique_lock lock(mutex);
+    uint64_t seen = generation;
+    bool clockrunning = false;
+    Clock::time_point start;
+    uint64_t clockframes = 0;
+    while (!quit_) {
+        if (seen != generation) {
+            seen = generation;
+            lock.unlock();
+            output_->Drop();
+            lock.lock();
+            clockrunning = false;
+            continue;
+        }
+        if (queue.empty() || paused) {
+            clockrunning = false; // an idle device starts its clock anew
+            wake_.wait(lock);
+            continue;
+        }
+        WaveHeader* h = queue.front();
+        // Acquire: the renderer's writes to this buffer are published through its flags.
+        (void)h->flags.load(std::memory_order_acquire);
+        const uint32_t usable = h->length - h->length % align; // whole sample frames only
+        if (position >= usable) {
+            FinishFront();
+            continue;
+        }
+        const uint32_t n =
+            std::min<uint32_t>(static_cast<uint32_t>(piece.size()), usable - position);
+        ApplyVolume(format, volume.load(), h->data + position, piece.data(), n);
+        const uint64_t mine = generation;
+        lock.unlock();
+        output_->Play(piece.data(), n / align);
+        lock.lock();
+        if (!output_->Paces()) {
+            if (!clockrunning) {
+                clockrunning = true;
+                start = Clock::now();
+                clockframes = 0;
+            }
+            clockframes += n / align;
+            const auto due = start + std::chrono::microseconds(clockframes * 1000000 / rate);
+            // A reset or close ends the wait at once.
+            wake_.wait_until(lock, due, [&] { return quit_ || generation != mine; });
+        }
+        if (generation != mine || queue.empty() || queue.front() != h) continue;
+        position += n;
+        playedframes += n / align;
+        if (position >= usable) FinishFront();
+    }
+}
+
+namespace {
+
+// The silent device: plays nothing, at the pace of the clock.
+struct NullOutput final : PcmOutput {
+    explicit NullOutput(uint32_t rate) : piece(std::max<uint32_t>(rate / 100, 1)) {}
+    bool Play(const uint8_t*, uint32_t) override { return true; }
+    bool Paces() const override { return false; }
+    uint32_t PieceFrames() const override { return piece; }
+    uint32_t piece; // 10 ms
+};
+
+} // namespace
+
+WaveResult OpenNullDevice(const WaveFormat& format, WaveTarget* target, WaveDevice** device) {
+    auto* d = new (std::nothrow)
+        PlayerDevice(format, target, std::make_unique<NullOutput>(format.nSamplesPerSec));
+    if (!d) return kWaveNoMemory;
+    d->Start();
+    *device = d;
+    return kWaveOk;
+}

@@ -1,0 +1,38 @@
+// A device with a player thread: it takes the front buffer piece by piece, reading each
+// piece from the buffer's memory only when it is its turn to sound, and hands it to an
+// output. An output that does not keep time itself is paced by the clock.
+#pragma once
+
+#include "platform/audio/device_internal.h"
+
+#include <condition_variable>
+#include <memory>
+#include <thread>
+
+struct PcmOutput {
+    virtual ~PcmOutput() = default;
+    // Plays frames sample frames (volume already applied). May block for about one piece.
+    // false: the piece was lost (the clock keeps the pace all the same).
+    virtual bool Play(const uint8_t* bytes, uint32_t frames) = 0;
+    // Discards what the output holds, after a reset.
+    virtual void Drop() {}
+    // Whether Play blocks in real time (a sound card) or returns at once (a file, null).
+    virtual bool Paces() const = 0;
+    // Sample frames per piece.
+    virtual uint32_t PieceFrames() const = 0;
+};
+
+class PlayerDevice final : public WaveDevice {
+  public:
+    PlayerDevice(const WaveFormat& f, WaveTarget* t, std::unique_ptr<PcmOutput> output);
+    void Start();
+    void QueueChanged() override { wake_.notify_all(); }
+    void Shutdown() override;
+
+  private:
+    void Loop();
+    std::unique_ptr<PcmOutput> output_;
+    std::condition_variable wake_;
+    bool quit_ = false; // under mutex
+    std::thread thread_;
+};
