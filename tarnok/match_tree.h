@@ -17,9 +17,11 @@ inline constexpr uint16_t kPendingFlag = 0x8000;
 
 // The tree's blocks and cursor. The blocks belong to the encoder, which obtains them.
 struct MatchTree {
-    uint8_t* text_buffer = nullptr;    // kTextBufferSize bytes
-    uint8_t* node_depth = nullptr;     // kNodeCount: length of the string a node stands for
-    uint8_t* child_count = nullptr;    // kNodeCount: children of a node (wraps at 256 on roots)
+    uint8_t* text_buffer = nullptr; // kTextBufferSize bytes
+    uint8_t* node_depth = nullptr;  // kNodeCount: length of the string a node stands for
+    // kNodeCount: children of a node; 256 children wrap to 0, harmless since only "one child
+    // left after a removal" is ever tested
+    uint8_t* child_count = nullptr;
     uint16_t* node_position = nullptr; // kNodeCount: a position below the node, bit 15 pending
     uint16_t* node_parent = nullptr;   // kParentCount: 0 for a leaf not in the tree
     uint16_t* link_prev = nullptr;     // kParentCount: previous list entry or the bucket id
