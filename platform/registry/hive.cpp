@@ -366,16 +366,17 @@ bool AddKey(Hive& hive, std::string_view path) {
     return true;
 }
 
-void SetValue(Hive& hive, std::string_view path, const Value& value) {
+bool SetValue(Hive& hive, std::string_view path, const Value& value) {
     Section* last = nullptr;
     for (Section& s : hive.sections) {
         if (s.opaque || !SameName(s.header, path)) continue;
         last = &s;
         for (Entry& e : s.entries) {
             if (!e.raw && SameName(e.value.name, value.name)) {
+                if (e.value.type == value.type && e.value.data == value.data) return false;
                 e.value.type = value.type;
                 e.value.data = value.data;
-                return;
+                return true;
             }
         }
     }
@@ -384,6 +385,7 @@ void SetValue(Hive& hive, std::string_view path, const Value& value) {
         last = &hive.sections.back();
     }
     last->entries.push_back(Entry{false, value, {}});
+    return true;
 }
 
 } // namespace hive

@@ -66,8 +66,9 @@ std::vector<Value> KeyValues(const Hive& hive, std::string_view path);
 bool AddKey(Hive& hive, std::string_view path);
 
 // Replaces the data and type of the first value of that name (letter case ignored, the stored
-// name kept), or appends the value to the key's last section, adding one when needed.
-void SetValue(Hive& hive, std::string_view path, const Value& value);
+// name kept), or appends the value to the key's last section, adding one when needed. Returns
+// false when the value was already stored so (nothing changed).
+bool SetValue(Hive& hive, std::string_view path, const Value& value);
 
 // ASCII letter case ignored.
 bool SameName(std::string_view a, std::string_view b);

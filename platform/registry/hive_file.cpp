@@ -58,14 +58,16 @@ std::string FolderPath() {
     return {};
 }
 
-// Creates the folder and the missing ones above it, private to the user.
+// Creates the folder and the missing ones above it, private to the user. Folders that exist
+// are only looked at: a parent we may not write to is no obstacle.
 bool MakeFolders(const std::string& path) {
+    struct stat st {};
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (stat(part.c_str(), &st) != 0 && (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST))
+            return false;
         if (slash == std::string::npos) break;
     }
-    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -74,7 +76,9 @@ enum class ReadResult { Read, Missing, Failed };
 ReadResult ReadWhole(const std::string& path, std::string& out, mode_t* mode) {
     out.clear();
     FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    // No folder on the way (ENOTDIR included) means no file yet, not a file we cannot read.
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::size_t>(st.st_size) > kMaxHiveBytes)

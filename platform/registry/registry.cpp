@@ -143,11 +143,9 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, cons
     hive::Hive h;
     const std::string& path = key->path;
     LONG rc = hive::UpdateHive(
-        [&](hive::Hive& now) {
-            hive::SetValue(now, path, value);
-            return true;
-        },
-        &h);
+        // A value stored unchanged leaves the file alone: saving the same settings costs
+        // no disk write.
+        [&](hive::Hive& now) { return hive::SetValue(now, path, value); }, &h);
     if (rc == ERROR_SUCCESS && !key->root) key->values = hive::KeyValues(h, path);
     return rc;
 }

@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -177,8 +179,25 @@ TEST_F(Registry, WritesLeaveNoTemporaryFilesAndKeepTheFileMode) {
     EXPECT_EQ(files, 2);
 }
 
+TEST_F(Registry, StoringTheSameValueAgainLeavesTheFileAlone) {
+    HKEY key = Create();
+    ASSERT_EQ(Set(key, "a", "1"), ERROR_SUCCESS);
+    auto inode = [this] {
+        struct stat st {};
+        return stat(HiveFile().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    ino_t before = inode();
+    ASSERT_EQ(Set(key, "A", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(inode(), before);
+    ASSERT_EQ(Set(key, "a", "2"), ERROR_SUCCESS);
+    EXPECT_NE(inode(), before);
+    RegCloseKey(key);
+}
+
 TEST(HiveFilePath, FollowsXdgConfigHomeThenHome) {
-    std::string oldhome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* home = std::getenv("HOME");
+    std::optional<std::string> oldhome;
+    if (home != nullptr) oldhome = home;
     setenv("XDG_CONFIG_HOME", "/x/cfg", 1);
     EXPECT_EQ(hive::HiveFilePath(), "/x/cfg/Brindlemark/Ovix/registry.reg");
     setenv("HOME", "/home/u", 1);
@@ -188,7 +207,10 @@ TEST(HiveFilePath, FollowsXdgConfigHomeThenHome) {
     }
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(hive::HiveFilePath(), "/home/u/.config/Brindlemark/Ovix/registry.reg");
-    setenv("HOME", oldhome.c_str(), 1);
+    if (oldhome)
+        setenv("HOME", oldhome->c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 } // namespace
