@@ -19,7 +19,8 @@ std::vector<uint8_t> ReadAsset(const char* name) {
     if (f == nullptr) return bytes;
     uint8_t buf[4096];
     size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
     return bytes;
 }
@@ -62,7 +63,7 @@ TEST(DemoTune, EndsInSilence) {
 }
 
 TEST(DemoTune, TonePeriodsFollowTheChipClock) {
-    EXPECT_EQ(TonePeriod(69), 252); // A4: 1773400 / (16 * 440) = 251.9
+    EXPECT_EQ(TonePeriod(69), 252);  // A4: 1773400 / (16 * 440) = 251.9
     EXPECT_EQ(TonePeriod(28), 2690); // E1, the lowest in the table
     EXPECT_EQ(TonePeriod(96), 53);
     EXPECT_EQ(TonePeriod(27), 0);
@@ -75,23 +76,26 @@ TEST(DemoTune, VtxDataUnpacksToTheRegisterFrames) {
     ASSERT_GT(vtx.size(), 16u);
     ASSERT_EQ(vtx[0], 'a');
     ASSERT_EQ(vtx[1], 'y');
-    const uint32_t size = vtx[12] | vtx[13] << 8 | vtx[14] << 16 | static_cast<uint32_t>(vtx[15]) << 24;
+    const uint32_t size =
+        vtx[12] | vtx[13] << 8 | vtx[14] << 16 | static_cast<uint32_t>(vtx[15]) << 24;
     ASSERT_EQ(size, 14 * frames.size());
     size_t at = 16;
     for (int text = 0; text < 5; ++text) {
-        while (at < vtx.size() && vtx[at] != 0) ++at;
+        while (at < vtx.size() && vtx[at] != 0)
+            ++at;
         ++at;
     }
     ASSERT_LT(at, vtx.size());
     std::vector<uint8_t> data(size);
-    ASSERT_EQ(lzh_unpack(vtx.data() + at, static_cast<uint32_t>(vtx.size() - at), size, data.data()),
-              LZH_UNPACK_OK);
+    ASSERT_EQ(
+        lzh_unpack(vtx.data() + at, static_cast<uint32_t>(vtx.size() - at), size, data.data()),
+        LZH_UNPACK_OK);
     const size_t n = frames.size();
     for (size_t f = 0; f < n; ++f)
         for (size_t r = 0; r < 13; ++r)
             ASSERT_EQ(data[r * n + f], frames[f].regs[r]) << "frame " << f << " register " << r;
-    EXPECT_EQ(data[13 * n], 8);        // the first bass note starts the envelope
-    EXPECT_EQ(data[13 * n + 1], 255);  // and lets it run on
+    EXPECT_EQ(data[13 * n], 8);       // the first bass note starts the envelope
+    EXPECT_EQ(data[13 * n + 1], 255); // and lets it run on
 }
 
 TEST(DemoTune, PsgStreamStartsWithItsSignatureAndAFrame) {

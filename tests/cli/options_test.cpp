@@ -26,18 +26,16 @@ INSTANTIATE_TEST_SUITE_P(
     Values, RefusedCommandLine,
     ::testing::Values(
         BadCase{{"--bogus"}}, BadCase{{"-x"}}, BadCase{{"--wav"}}, BadCase{{"-o"}},
-        BadCase{{"--wav="}}, BadCase{{"--format", "16bit"}},
-        BadCase{{"--format", "16BIT/STEREO"}}, BadCase{{"--rate", "7999"}},
-        BadCase{{"--rate", "96001"}}, BadCase{{"--rate", "-44100"}},
+        BadCase{{"--wav="}}, BadCase{{"--format", "16bit"}}, BadCase{{"--format", "16BIT/STEREO"}},
+        BadCase{{"--rate", "7999"}}, BadCase{{"--rate", "96001"}}, BadCase{{"--rate", "-44100"}},
         BadCase{{"--rate", "44100.0"}}, BadCase{{"--rate", "44k"}}, BadCase{{"--rate", ""}},
-        BadCase{{"--speed", "2.1"}}, BadCase{{"--speed", "-0.1"}},
-        BadCase{{"--speed", "1.25"}}, BadCase{{"--speed", "1."}}, BadCase{{"--speed", ".5"}},
-        BadCase{{"--speed", "x"}}, BadCase{{"--speed", "0", "--wav", "a.wav"}},
-        BadCase{{"--wav", "a.wav", "--speed=0.0"}}, BadCase{{"--pan", "lr"}},
-        BadCase{{"--pan", "lrcl"}}, BadCase{{"--pan", "lrx"}}, BadCase{{"--mute", ""}},
-        BadCase{{"--mute", "D"}}, BadCase{{"--mute", "A1"}}, BadCase{{"--volume", "256"}},
-        BadCase{{"--volume", "-1"}}, BadCase{{"--volume", "1e2"}}, BadCase{{"--device", ""}},
-        BadCase{{"--quiet=yes"}}, BadCase{{"--info=1"}}));
+        BadCase{{"--speed", "2.1"}}, BadCase{{"--speed", "-0.1"}}, BadCase{{"--speed", "1.25"}},
+        BadCase{{"--speed", "1."}}, BadCase{{"--speed", ".5"}}, BadCase{{"--speed", "x"}},
+        BadCase{{"--speed", "0", "--wav", "a.wav"}}, BadCase{{"--wav", "a.wav", "--speed=0.0"}},
+        BadCase{{"--pan", "lr"}}, BadCase{{"--pan", "lrcl"}}, BadCase{{"--pan", "lrx"}},
+        BadCase{{"--mute", ""}}, BadCase{{"--mute", "D"}}, BadCase{{"--mute", "A1"}},
+        BadCase{{"--volume", "256"}}, BadCase{{"--volume", "-1"}}, BadCase{{"--volume", "1e2"}},
+        BadCase{{"--device", ""}}, BadCase{{"--quiet=yes"}}, BadCase{{"--info=1"}}));
 
 TEST(CommandLine, DefaultsAreTheDialogsDefaults) {
     const ParseResult r = ParseOptions({});
@@ -55,10 +53,13 @@ TEST(CommandLine, DefaultsAreTheDialogsDefaults) {
 }
 
 TEST(CommandLine, AcceptsEveryOptionInBothSpellings) {
-    const ParseResult r = ParseOptions({"-o", "out.wav", "--format=8bit/mono", "--rate", "8000",
-                                        "--speed", "0.5", "--pan=CCR", "--mute", "a",
-                                        "--mute=C", "--volume", "0", "--device", "null", "-q",
-                                        "--info", "a.psg", "--", "--rate"});
+    const ParseResult r = ParseOptions({"-o",     "out.wav",   "--format=8bit/mono",
+                                        "--rate", "8000",      "--speed",
+                                        "0.5",    "--pan=CCR", "--mute",
+                                        "a",      "--mute=C",  "--volume",
+                                        "0",      "--device",  "null",
+                                        "-q",     "--info",    "a.psg",
+                                        "--",     "--rate"});
     ASSERT_EQ(r.status, ParseStatus::Run) << r.error;
     const PlayOptions& o = r.options;
     EXPECT_EQ(o.wavpath, "out.wav");
@@ -83,11 +84,16 @@ TEST(CommandLine, EdgeValuesOfEachRangeAreAccepted) {
         int32_t rate, m_speed, m_volume;
     };
     const Case cases[] = {
-        {{"--rate", "8000"}, 8000, -10, -255},   {{"--rate", "96000"}, 96000, -10, -255},
-        {{"--rate", "22050"}, 22050, -10, -255}, {{"--speed", "0"}, 44100, 0, -255},
-        {{"--speed", "2.0"}, 44100, -20, -255},  {{"--speed", "0.1"}, 44100, -1, -255},
-        {{"--speed", "1.50"}, 44100, -15, -255}, {{"--volume", "255"}, 44100, -10, -255},
-        {{"--volume", "1"}, 44100, -10, -1},     {{"--rate=48000", "--rate=44100"}, 44100, -10, -255},
+        {{"--rate", "8000"}, 8000, -10, -255},
+        {{"--rate", "96000"}, 96000, -10, -255},
+        {{"--rate", "22050"}, 22050, -10, -255},
+        {{"--speed", "0"}, 44100, 0, -255},
+        {{"--speed", "2.0"}, 44100, -20, -255},
+        {{"--speed", "0.1"}, 44100, -1, -255},
+        {{"--speed", "1.50"}, 44100, -15, -255},
+        {{"--volume", "255"}, 44100, -10, -255},
+        {{"--volume", "1"}, 44100, -10, -1},
+        {{"--rate=48000", "--rate=44100"}, 44100, -10, -255},
     };
     for (const Case& c : cases) {
         const ParseResult r = ParseOptions(c.args);
@@ -110,9 +116,9 @@ TEST(CommandLine, HelpAndVersionWinOverFiles) {
 
 TEST(CommandLine, UsageTextNamesEveryOption) {
     const std::string usage = kUsageText;
-    for (const char* opt : {"-o, --wav FILE", "--format F", "--rate HZ", "--speed X",
-                            "--pan XYZ", "--mute CH", "--volume N", "--device NAME", "--info",
-                            "-q, --quiet", "-h, --help", "--version"})
+    for (const char* opt :
+         {"-o, --wav FILE", "--format F", "--rate HZ", "--speed X", "--pan XYZ", "--mute CH",
+          "--volume N", "--device NAME", "--info", "-q, --quiet", "-h, --help", "--version"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
     EXPECT_EQ(usage.rfind("ovix-play [options] [FILE...]", 0), 0u);
 }
@@ -124,7 +130,7 @@ TEST(PanMapping, LettersGiveTheDialogsMaskBits) {
         uint32_t mask;
     };
     const Case cases[] = {
-        {"lrc", "", 0xA6},  {"ccc", "", 0xEE},  {"lll", "", 0xE0},  {"rrr", "", 0x0E},
+        {"lrc", "", 0xA6},   {"ccc", "", 0xEE},  {"lll", "", 0xE0},    {"rrr", "", 0x0E},
         {"ccc", "AB", 0x22}, {"lrc", "B", 0xA2}, {"lrc", "ABC", 0x00}, {"rlc", "C", 0x48},
     };
     for (const Case& c : cases) {
@@ -132,8 +138,7 @@ TEST(PanMapping, LettersGiveTheDialogsMaskBits) {
         if (*c.mute != 0) args.insert(args.end(), {"--mute", c.mute});
         const ParseResult r = ParseOptions(args);
         ASSERT_EQ(r.status, ParseStatus::Run);
-        EXPECT_EQ(ApplyChannelSwitches(PanChannelMask(r.options.pan), r.options.channelon),
-                  c.mask)
+        EXPECT_EQ(ApplyChannelSwitches(PanChannelMask(r.options.pan), r.options.channelon), c.mask)
             << c.pan << " mute " << c.mute;
     }
 }

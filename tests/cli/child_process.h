@@ -1,0 +1,41 @@
+// Runs ovix-play (from OVIX_BIN_DIR) as a child process with its output in files, for the
+// tests of the whole program.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A scratch folder, removed with its files when the object goes.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+struct ChildResult {
+    int status = -1; // exit status, or 128 + signal number
+    std::string out, err;
+};
+
+// Starts ovix-play with args; its stdout and stderr go to outpath and errpath. -1 on failure.
+pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& outpath,
+                    const std::string& errpath);
+
+// Waits for the child (killing it after a generous bound, so that a hang fails instead of
+// stalling the suite). Exit status, or 128 + signal number.
+int WaitChild(pid_t pid);
+
+// Runs ovix-play with args to its end.
+ChildResult RunOvixPlay(const std::vector<std::string>& args);
+
+std::string ReadText(const std::string& path);
+std::vector<uint8_t> ReadBytes(const std::string& path);
+bool WriteBytes(const std::string& path, const std::string& bytes);

@@ -1,0 +1,241 @@
+// ovix-play as a whole program: capture output, refused files, --info, interrupts, the device
+// check and the exit statuses.
+#include "cli/options.h"
+#include "tests/cli/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+const std::string kDemoPsg = std::string(OVIX_SOURCE_DIR) + "/assets/demo.psg";
+const std::string kDemoAzx = std::string(OVIX_SOURCE_DIR) + "/assets/demo.azx";
+
+// The demo tune's PSG form holds 2314 frames; a frame at 44100 Hz is 883 samples.
+constexpr uint32_t kDemoFrames = 2314;
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+struct WavInfo {
+    bool valid = false;
+    uint16_t channels = 0, bits = 0;
+    uint32_t rate = 0, datasize = 0;
+};
+
+// Checks the 44-byte header against itself and against the file's length.
+WavInfo ParseWav(const std::vector<uint8_t>& b) {
+    WavInfo w;
+    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " ||
+        std::string(b.begin() + 36, b.begin() + 40) != "data")
+        return w;
+    w.channels = Le16(b, 22);
+    w.rate = Le32(b, 24);
+    w.bits = Le16(b, 34);
+    w.datasize = Le32(b, 40);
+    const uint32_t block = w.channels * w.bits / 8u;
+    const size_t padded = 44 + w.datasize + (w.datasize & 1u);
+    w.valid = Le32(b, 16) == 16 && Le16(b, 20) == 1 && Le16(b, 32) == block &&
+              Le32(b, 28) == w.rate * block && Le32(b, 4) == padded - 8 && b.size() == padded &&
+              block != 0 && w.datasize % block == 0;
+    return w;
+}
+
+TEST(OvixPlayCapture, WavIsTheSameEveryRunAndItsHeaderMatchesTheFile) {
+    ScratchDir dir;
+    const ChildResult a = RunOvixPlay({"-q", "--wav", dir.File("a.wav"), kDemoPsg});
+    const ChildResult b = RunOvixPlay({"-q", "-o", dir.File("b.wav"), kDemoPsg});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    const std::vector<uint8_t> wa = ReadBytes(dir.File("a.wav"));
+    EXPECT_EQ(wa, ReadBytes(dir.File("b.wav")));
+    const WavInfo w = ParseWav(wa);
+    ASSERT_TRUE(w.valid);
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.bits, 16);
+    EXPECT_EQ(w.rate, 44100u);
+    EXPECT_EQ(w.datasize, kDemoFrames * 883 * 4);
+}
+
+TEST(OvixPlayCapture, FormatAndRateReachTheFile) {
+    ScratchDir dir;
+    const ChildResult r = RunOvixPlay(
+        {"-q", "--format", "8bit/mono", "--rate", "22050", "--wav", dir.File("a.wav"), kDemoPsg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const WavInfo w = ParseWav(ReadBytes(dir.File("a.wav")));
+    ASSERT_TRUE(w.valid);
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_EQ(w.bits, 8);
+    EXPECT_EQ(w.rate, 22050u);
+    EXPECT_EQ(w.datasize, kDemoFrames * 442);
+}
+
+// Samples of one side of a 16-bit stereo file (0 left, 1 right).
+std::vector<int16_t> Side(const std::vector<uint8_t>& wav, int side) {
+    std::vector<int16_t> s;
+    for (size_t at = 44 + 2 * static_cast<size_t>(side); at + 1 < wav.size(); at += 4)
+        s.push_back(static_cast<int16_t>(Le16(wav, at)));
+    return s;
+}
+
+bool Silent(const std::vector<int16_t>& samples) {
+    for (int16_t v : samples)
+        if (v != -32768) return false; // 16-bit silence is the lowest level
+    return !samples.empty();
+}
+
+TEST(OvixPlayCapture, PanAndMuteReachTheChannelMaskFromTheStart) {
+    ScratchDir dir;
+    ASSERT_EQ(RunOvixPlay({"-q", "--pan", "lll", "--wav", dir.File("l.wav"), kDemoPsg}).status, 0);
+    ASSERT_EQ(RunOvixPlay({"-q", "--mute", "abc", "--wav", dir.File("m.wav"), kDemoPsg}).status, 0);
+    const std::vector<uint8_t> left = ReadBytes(dir.File("l.wav"));
+    EXPECT_FALSE(Silent(Side(left, 0)));
+    EXPECT_TRUE(Silent(Side(left, 1)));
+    const std::vector<uint8_t> muted = ReadBytes(dir.File("m.wav"));
+    EXPECT_TRUE(Silent(Side(muted, 0)));
+    EXPECT_TRUE(Silent(Side(muted, 1)));
+}
+
+TEST(OvixPlayCapture, VolumeActsOnTheDeviceNotOnTheFile) {
+    ScratchDir dir;
+    ASSERT_EQ(RunOvixPlay({"-q", "--wav", dir.File("a.wav"), kDemoPsg}).status, 0);
+    ASSERT_EQ(RunOvixPlay({"-q", "--volume", "0", "--wav", dir.File("b.wav"), kDemoPsg}).status, 0);
+    EXPECT_EQ(ReadBytes(dir.File("a.wav")), ReadBytes(dir.File("b.wav")));
+}
+
+TEST(OvixPlayCapture, RefusedFilesAreSkippedWithThePlayMessagesAndTheNextPlays) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteBytes(dir.File("song.wav"), "RIFF"));
+    const ChildResult r = RunOvixPlay({"-q", "--wav", dir.File("out.wav"), dir.File("song.wav"),
+                                       dir.File("missing.psg"), dir.Path() + "/x.psg", kDemoPsg});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Ovix: Please, enter the supported file's filename.\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Ovix: Can't open the file.\n"), std::string::npos) << r.err;
+    const WavInfo w = ParseWav(ReadBytes(dir.File("out.wav")));
+    ASSERT_TRUE(w.valid);
+    EXPECT_EQ(w.datasize, kDemoFrames * 883 * 4); // the demo alone
+}
+
+TEST(OvixPlayCapture, AFolderNamedLikeASongIsRefusedAsUnopenable) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.File("folder.psg"));
+    const ChildResult r = RunOvixPlay({"-q", "--wav", dir.File("o.wav"), dir.File("folder.psg")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Ovix: Can't open the file.\n");
+}
+
+TEST(OvixPlayCapture, RejectedSongContentExitsWithOne) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteBytes(dir.File("bad.psg"), "not a psg file at all"));
+    const ChildResult r = RunOvixPlay({"-q", "--wav", dir.File("o.wav"), dir.File("bad.psg")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "don't think it's PSG file, aborting\n");
+}
+
+TEST(OvixPlayCapture, InterruptStopsCleanlyAndLeavesAValidWav) {
+    ScratchDir dir;
+    // A list long enough that the capture is still running when the signal comes.
+    std::string list;
+    for (int i = 0; i < 200; ++i)
+        list += kDemoPsg + "\n";
+    ASSERT_TRUE(WriteBytes(dir.File("long.pl"), list));
+    const std::string wav = dir.File("out.wav");
+    const pid_t pid = SpawnOvixPlay({"-q", "--speed", "0.1", "--wav", wav, dir.File("long.pl")},
+                                    dir.File("out"), dir.File("err"));
+    ASSERT_GT(pid, 0);
+    // Wait until the capture is under way (the file has grown past its header and more).
+    for (int i = 0; i < 20000; ++i) {
+        std::error_code ec;
+        if (std::filesystem::file_size(wav, ec) > (1u << 20)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
+    const WavInfo w = ParseWav(ReadBytes(wav));
+    EXPECT_TRUE(w.valid);
+    EXPECT_GT(w.datasize, 1u << 20);
+}
+
+TEST(OvixPlayInfo, PrintsTheInfoBoxTextOfEachFile) {
+    const ChildResult r = RunOvixPlay({"--info", kDemoAzx, kDemoPsg});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Title: Lantern Road\nFrom: Ovix demo tune\nAuthor: The Ovix developers\n"
+                     "Tracker: \nYear: 2025\nDuration: \n"
+                     "Comments: Composed for Ovix: melody, arpeggio and drums, envelope bass.\n\n"
+                     "Title: \nFrom: \nAuthor: \nTracker: \nYear: 0\nDuration: \nComments: \n\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(OvixPlayInfo, ARefusedFileGetsItsMessageAndStatusOne) {
+    const ChildResult r = RunOvixPlay({"--info", "tune.mod", kDemoPsg});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Ovix: Please, enter the supported file's filename.\n");
+    EXPECT_NE(r.out.find("Year: 0"), std::string::npos);
+}
+
+TEST(OvixPlayDevice, WithoutASoundDeviceItNamesTheWayOut) {
+    const ChildResult r = RunOvixPlay({"--device", "ovix-no-such-device", kDemoPsg});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no sound device"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--wav"), std::string::npos);
+    EXPECT_NE(r.err.find("--device null"), std::string::npos);
+}
+
+TEST(OvixPlayDevice, AShortSongPlaysToItsEndOnTheNullDevice) {
+    ScratchDir dir;
+    // 80 frames (1.6 s, more than two packets) of a tone on channel A.
+    std::string psg = std::string("PSG\x1a", 4) + std::string(12, '\0');
+    psg += std::string("\xff\x00\xfc\x07\x3e\x08\x0f", 7);
+    for (int i = 0; i < 24; ++i)
+        psg += '\xff';
+    ASSERT_TRUE(WriteBytes(dir.File("short.psg"), psg));
+    const ChildResult r = RunOvixPlay({"-q", "--device", "null", dir.File("short.psg")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(OvixPlayDevice, InterruptWhilePlayingWindsTheOutputDown) {
+    ScratchDir dir;
+    const pid_t pid =
+        SpawnOvixPlay({"-q", "--device", "null", kDemoPsg}, dir.File("out"), dir.File("err"));
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // let the output start
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
+}
+
+TEST(OvixPlayCommandLine, UsageErrorsExitWithTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--rate", "7999", kDemoPsg},
+          {"--bogus"},
+          {"--pan", "lrx"},
+          {"--speed", "0", "--wav", "x.wav", kDemoPsg},
+          {"--volume"}}) {
+        const ChildResult r = RunOvixPlay(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_NE(r.err.find("ovix-play --help"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(OvixPlayCommandLine, HelpIsTheUsageTextAndVersionTheProgramsVersion) {
+    const ChildResult help = RunOvixPlay({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, kUsageText);
+    const ChildResult version = RunOvixPlay({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "ovix-play 2.100\n");
+}
+
+} // namespace
