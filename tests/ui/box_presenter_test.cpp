@@ -1,0 +1,96 @@
+// The desktop message boxes: captions, owners and icons, and boxes asked for on other threads.
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMessageBox>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/window/boxpresenter.h"
+#include "tests/ui/qt_environment.h"
+#include "ui/playerdialog.h"
+
+namespace {
+struct Shown {
+    std::string caption;
+    std::string text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* owner = nullptr;
+    bool windowmodal = false;
+};
+
+class BoxPresenterTest : public FreshSettingsTest {
+  protected:
+    void SetUp() override {
+        FreshSettingsTest::SetUp();
+        ASSERT_TRUE(dialog_.Create());
+        InstallDesktopBoxPresenter("Ovix",
+                                   [this] { return static_cast<QWidget*>(dialog_.Window()); });
+        SetBoxShownObserver([this](QMessageBox& box, const MessageBoxRequest&) {
+            shown_.push_back({box.windowTitle().toStdString(), box.text().toStdString(), box.icon(),
+                              box.parentWidget(), box.windowModality() == Qt::WindowModal});
+            count_ = static_cast<int>(shown_.size());
+            box.button(QMessageBox::Ok)->click();
+        });
+    }
+    void TearDown() override {
+        SetBoxShownObserver(nullptr);
+        RemoveDesktopBoxPresenter();
+        FreshSettingsTest::TearDown();
+    }
+    PlayerDialog dialog_;
+    std::vector<Shown> shown_;
+    std::atomic<int> count_{0};
+};
+
+TEST_F(BoxPresenterTest, DialogBoxesCarryTheApplicationsNameAndTheDialogAsOwner) {
+    ShowMessageBox("Can't open the file.", nullptr, BoxIcon::None, BoxOwner::Dialog);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].caption, "Ovix");
+    EXPECT_EQ(shown_[0].text, "Can't open the file.");
+    EXPECT_EQ(shown_[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(shown_[0].owner, dialog_.Window());
+    EXPECT_TRUE(shown_[0].windowmodal);
+}
+
+TEST_F(BoxPresenterTest, OwnerlessBoxesKeepTheirCaptionAndIcon) {
+    const std::pair<BoxIcon, QMessageBox::Icon> icons[] = {
+        {BoxIcon::Warning, QMessageBox::Warning},
+        {BoxIcon::Error, QMessageBox::Critical},
+        {BoxIcon::Information, QMessageBox::Information}};
+    for (const auto& [icon, shownicon] : icons)
+        ShowMessageBox("text", "Current Song Info", icon);
+    ShowMessageBox("couldn't open wave device", nullptr, BoxIcon::None);
+    ASSERT_EQ(shown_.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(shown_[i].icon, icons[i].second);
+        EXPECT_EQ(shown_[i].caption, "Current Song Info");
+        EXPECT_EQ(shown_[i].owner, nullptr);
+        EXPECT_FALSE(shown_[i].windowmodal);
+    }
+    EXPECT_EQ(shown_[3].caption, "") << "the desktop's default caption";
+}
+
+TEST_F(BoxPresenterTest, BoxFromAnotherThreadIsShownByAWaitLoopWhileTheCallerWaits) {
+    std::atomic<bool> returned{false};
+    std::thread player([&] {
+        ShowMessageBox("couldn't write the buffer 5!", nullptr, BoxIcon::None);
+        returned = true;
+    });
+    // As BufferDone's 1 ms poll does: no event loop, only the hook.
+    while (!returned) {
+        ServePendingBoxes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    player.join();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].text, "couldn't write the buffer 5!");
+}
+
+TEST_F(BoxPresenterTest, CallerWaitingWhenThePresenterGoesIsReleased) {
+    std::thread player([] { ShowMessageBox("late", nullptr, BoxIcon::None); });
+    RemoveDesktopBoxPresenter(); // the caller is released whether it queued before or after
+    player.join();
+    EXPECT_TRUE(shown_.empty());
+}
+} // namespace

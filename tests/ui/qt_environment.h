@@ -1,0 +1,14 @@
+// What the dialog tests share: the offscreen desktop application (one per test program) and a
+// fresh, empty settings folder for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class FreshSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string folder_;
+};
