@@ -1,7 +1,8 @@
-// The VTX player: header metadata, the packed register data unpacked, then all fourteen
-// registers fed frame by frame by the position rule.
+// The VTX player: header metadata, the packed register data unpacked (by tarnok, else in
+// process), then all fourteen registers fed frame by frame by the position rule.
 #pragma once
 
 // Plays songdata/songsize as a VTX file; opens the wave output itself once the data is
-// unpacked. Returns when the song is finished, stopped or rejected.
+// unpacked. Returns when the song is finished, stopped or rejected; the unpacked data is
+// released on every path.
 void PlayVtx();

@@ -1,0 +1,133 @@
+#include "platform/process/child.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Closes fd, keeping errno (used on error paths).
+void CloseKeepingErrno(int fd) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+// In the forked child, so async-signal-safe calls only. Never returns: the program runs or
+// the child ends with status 127 after writing the failing errno to report.
+[[noreturn]] void RunChild(const char* path, char* const* argv, int nullfd, int report,
+                           pid_t parent) {
+    // Dies with the player: the kernel sends SIGKILL when the thread that forked this child
+    // (and with it, the program) ends. posix_spawn cannot ask for this, so fork is used. The
+    // getppid test closes the gap of a parent that ended before prctl took effect.
+    int error = 0;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) error = errno;
+    if (error == 0 && getppid() != parent) _exit(127);
+    if (error == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr); // the calling thread's mask is not the child's
+        if (dup2(nullfd, STDIN_FILENO) < 0 || dup2(nullfd, STDOUT_FILENO) < 0) error = errno;
+    }
+    if (error == 0) {
+        // Descriptors that other threads opened without O_CLOEXEC are not the program's: they
+        // close at the exec. An older kernel without close_range simply leaves them.
+        syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+        execve(path, argv, environ);
+        error = errno;
+    }
+    ssize_t ignored = write(report, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+} // namespace
+
+ChildProcess::~ChildProcess() {
+    Kill();
+}
+
+int ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
+    Kill();
+    status_ = -1;
+    // Everything the child needs is made before the fork: it must not allocate.
+    std::vector<std::string> strings;
+    strings.reserve(args.size() + 1);
+    strings.push_back(program);
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const int nullfd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nullfd < 0) return errno;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        CloseKeepingErrno(nullfd);
+        return errno;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) RunChild(program.c_str(), argv.data(), nullfd, report[1], parent);
+    const int forkerror = pid < 0 ? errno : 0;
+    close(nullfd);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return forkerror;
+    }
+    pid_ = pid;
+    // The report pipe closes at the exec (no bytes: the program runs) or carries the errno.
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        Kill(); // reaps the child that could not run the program
+        return error != 0 ? error : ECHILD;
+    }
+    if (got != 0) {
+        // A failed read leaves it unknown whether the program runs; treat it as not started.
+        const int readerror = got < 0 ? errno : EIO;
+        Kill();
+        return readerror;
+    }
+    return 0;
+}
+
+bool ChildProcess::Ended() {
+    if (pid_ < 0) return status_ != -1;
+    int status = 0;
+    pid_t got;
+    do {
+        got = waitpid(pid_, &status, WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got == 0) return false;
+    // ECHILD: SIGCHLD is ignored in this program, so the kernel has reaped the child already.
+    status_ = got == pid_ ? status : 0;
+    pid_ = -1;
+    return true;
+}
+
+void ChildProcess::Kill() {
+    if (pid_ < 0) return;
+    // The unreaped pid cannot have been reused, so the signal reaches our child.
+    kill(pid_, SIGKILL);
+    int status = 0;
+    pid_t got;
+    do {
+        got = waitpid(pid_, &status, 0);
+    } while (got < 0 && errno == EINTR);
+    status_ = got == pid_ ? status : 0;
+    pid_ = -1;
+}

@@ -1,0 +1,37 @@
+// Child programs started directly (no shell: the arguments reach the program as given), that
+// never outlive the caller's record of them, and never outlive the program that started them.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class ChildProcess {
+  public:
+    ChildProcess() = default;
+    // Ends the child if it still runs (SIGKILL) and reaps it: no zombie is left.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts program (an absolute or relative path, not looked up on PATH) with args as its
+    // argv[1...]; stdin and stdout read and write /dev/null, stderr is inherited. The child
+    // gets SIGKILL when the calling thread or the program ends. Returns 0 once the program
+    // runs, else the errno of the failed step (the exec's own errno when it failed: ENOENT,
+    // EACCES, ENOEXEC, ...). A record holds one child at a time: a running one is ended first.
+    int Start(const std::string& program, const std::vector<std::string>& args);
+
+    // True once the child has ended (then reaped, its status kept); false while it runs or
+    // when none was started.
+    bool Ended();
+    // The wait status of an ended child (as from waitpid); -1 before.
+    int Status() const { return status_; }
+    // Ends the child if it still runs (SIGKILL) and reaps it. Nothing to do without a child.
+    void Kill();
+    // The child's process id while it is known to run; -1 otherwise.
+    pid_t Pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};

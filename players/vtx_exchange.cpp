@@ -1,0 +1,107 @@
+#include "players/vtx_exchange.h"
+
+#include "platform/msgbox/msgbox.h"
+#include "platform/process/child.h"
+#include "platform/process/findprogram.h"
+#include "platform/process/tempfolder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+VtxExchangeHooks vtxexchangehooks;
+
+namespace {
+
+// Reads path into output when it is a regular file of exactly length bytes. A file of another
+// length, or one that does not open, is left for the next poll.
+bool ReadComplete(const std::string& path, uint8_t* output, uint32_t length) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t{length};
+    uint32_t got = 0;
+    while (done && got < length) {
+        const ssize_t n = read(fd, output + got, length - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            done = false; // shorter than it said: tarnok is still at work
+        else
+            got += static_cast<uint32_t>(n);
+    }
+    close(fd); // read-only: nothing to lose if close reports an error
+    return done;
+}
+
+// Starts tarnok on the folder's files. Returns a value above kTarnokStartLimit once it runs,
+// else the (capped) errno of the failure.
+int StartTarnok(ChildProcess& child, const TempFolder& folder) {
+    const std::string program = FindProgram(vtxexchangehooks.program);
+    if (program.empty()) return ENOENT;
+    const int error = child.Start(program, {folder.File("ovix.lha"), folder.File("ovix.bin"), "E"});
+    if (error == 0) return kTarnokStartLimit + 1;
+    return std::min(error, kTarnokStartLimit);
+}
+
+// The exchange itself; its folder, files and process are gone when it returns. startresult
+// receives the start result when tarnok was to be started.
+TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t packedlength,
+                       uint8_t* output, uint32_t unpackedlength, int& startresult) {
+    // A fresh private folder per exchange: no other user can see, replace or pre-create its
+    // files, and two players never share them. Destroyed after the child (declared later).
+    TempFolder folder("ovix-vtx-");
+    if (!folder.Ok()) return TarnokOutcome::NoExchange;
+    vtxexchangehooks.lastfolder = folder.Path();
+
+    std::vector<uint8_t> input(sizefield, sizefield + 4);
+    input.insert(input.end(), packed, packed + packedlength);
+    // Without its input tarnok has nothing to do: the in-process decoder takes over.
+    if (WriteNewFile(folder.File("ovix.lha"), input.data(), input.size()) != 0) {
+        return TarnokOutcome::NoExchange;
+    }
+    input = {};
+
+    ChildProcess child; // ended and reaped on every way out, before the folder goes
+    startresult = StartTarnok(child, folder);
+    if (startresult <= kTarnokStartLimit) return TarnokOutcome::NotStarted;
+
+    // The polls go on to the tenth even when tarnok has already ended: a file that is still
+    // being flushed by a slow disk keeps its chance, as the player always gave it.
+    const std::string binpath = folder.File("ovix.bin");
+    for (int poll = 1; poll <= kTarnokPolls; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(vtxexchangehooks.pollms));
+        vtxexchangehooks.lastpolls = poll;
+        if (vtxexchangehooks.onpoll) vtxexchangehooks.onpoll(poll, folder.Path());
+        if (ReadComplete(binpath, output, unpackedlength)) return TarnokOutcome::Unpacked;
+    }
+    return TarnokOutcome::NoOutput;
+}
+
+} // namespace
+
+TarnokOutcome UnpackWithTarnok(const uint8_t* sizefield, const uint8_t* packed,
+                               uint32_t packedlength, uint8_t* output, uint32_t unpackedlength) {
+    vtxexchangehooks.lastfolder.clear();
+    vtxexchangehooks.lastpolls = 0;
+    if (vtxexchangehooks.skip) return TarnokOutcome::NoExchange;
+    int startresult = 0;
+    const TarnokOutcome outcome =
+        Exchange(sizefield, packed, packedlength, output, unpackedlength, startresult);
+    // The boxes come once the folder and the process are gone: a box waits for the user.
+    if (outcome == TarnokOutcome::NotStarted) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "couldn't start tarnok.exe, make sure it's in the path!\nerror: %d",
+                      startresult);
+        ShowMessageBox(text, nullptr, BoxIcon::None);
+    } else if (outcome == TarnokOutcome::NoOutput) {
+        ShowMessageBox("Couldn't open the uncompressed file", nullptr, BoxIcon::None);
+    }
+    return outcome;
+}
