@@ -197,7 +197,7 @@ TEST(OvixPlayDevice, AShortSongPlaysToItsEndOnTheNullDevice) {
     // 80 frames (1.6 s, more than two packets) of a tone on channel A.
     std::string psg = std::string("PSG\x1a", 4) + std::string(12, '\0');
     psg += std::string("\xff\x00\xfc\x07\x3e\x08\x0f", 7);
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 79; ++i)
         psg += '\xff';
     ASSERT_TRUE(WriteBytes(dir.File("short.psg"), psg));
     const ChildResult r = RunOvixPlay({"-q", "--device", "null", dir.File("short.psg")});
