@@ -86,9 +86,12 @@ TEST(LzhUnpack, MatchBeforeTheFirstByteCopiesZeros) {
     const std::vector<Token> tokens = {{0x41, 0}, {260, 100}, {0x42, 0}};
     BitWriter w;
     PutBlock(w, WideLitlenLengths(), WidePositionLengths(), tokens);
+    const std::vector<uint8_t> expected = {0x41, 0, 0, 0, 0, 0, 0, 0, 0x42};
     const Decoded d = UnpackInProcess(w.Bytes(), 9);
     EXPECT_EQ(d.result, LZH_UNPACK_OK);
-    EXPECT_EQ(d.bytes, (std::vector<uint8_t>{0x41, 0, 0, 0, 0, 0, 0, 0, 0x42}));
+    EXPECT_EQ(d.bytes, expected);
+    // tarnok clears its window too, rather than copying whatever the heap held.
+    EXPECT_EQ(ExpandWithTarnok(w.Bytes(), 9).bytes, expected);
 }
 
 TEST(LzhUnpack, TruncatedStreamReadsAsIfZeroBitsFollowed) {
@@ -206,6 +209,22 @@ TEST(LzhUnpack, OneSymbolMatchCodeRepeatsWithoutReadingBits) {
     const Decoded d = UnpackInProcess(w.Bytes(), 700);
     EXPECT_EQ(d.result, LZH_UNPACK_OK);
     EXPECT_EQ(d.bytes, std::vector<uint8_t>(700, 0));
+}
+
+TEST(LzhUnpack, CodeWithNoUsedSymbolDecodesAsSymbolZeroTakingNoBits) {
+    // Lengths sent but all 0: nothing can be coded with it, yet the block stays readable.
+    BitWriter w;
+    w.Put(16, 2);
+    w.Put(5, 3); // pre-tree: three lengths 0, zero skip 0
+    w.Put(9, 0);
+    w.Put(2, 0);
+    w.Put(9, 5); // literal/length: five pre-tree symbols 0 (one zero length each, no bits)
+    w.Put(4, 2); // position: two lengths 0
+    w.Put(6, 0);
+    PutOneSymbolBlock(w, 1, 'z'); // read right after: the two literals took no bits
+    const std::vector<uint8_t> expected = {0, 0, 'z'};
+    EXPECT_EQ(UnpackInProcess(w.Bytes(), 3).bytes, expected);
+    EXPECT_EQ(ExpandWithTarnok(w.Bytes(), 3).bytes, expected);
 }
 
 } // namespace
