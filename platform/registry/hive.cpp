@@ -262,6 +262,14 @@ bool ValidKeyPath(std::string_view path) {
     return true;
 }
 
+// Blank lines at the end of a key only separate it from the next one.
+static void DropTrailingBlanks(Hive& hive) {
+    if (hive.sections.empty()) return;
+    std::vector<Entry>& entries = hive.sections.back().entries;
+    while (!entries.empty() && entries.back().raw && Trim(entries.back().line).empty())
+        entries.pop_back();
+}
+
 Hive ParseHive(std::string_view text) {
     Hive hive;
     std::vector<std::string_view> lines = SplitLines(text);
@@ -270,8 +278,8 @@ Hive ParseHive(std::string_view text) {
     for (; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         std::string_view t = Trim(line);
-        if (t.empty()) continue;
-        if (t.front() == '[' && t.back() == ']' && t.size() >= 2) {
+        if (!t.empty() && t.front() == '[' && t.back() == ']' && t.size() >= 2) {
+            DropTrailingBlanks(hive);
             Section section;
             std::string_view path = t.substr(1, t.size() - 2);
             section.opaque = !ValidKeyPath(path);
@@ -280,20 +288,27 @@ Hive ParseHive(std::string_view text) {
             continue;
         }
         Entry raw{true, {}, std::string(line)};
-        if (hive.sections.empty()) {
-            hive.preamble.push_back(raw.line);
+        if (hive.sections.empty() || hive.sections.back().opaque) {
+            if (t.empty()) continue;
+            if (hive.sections.empty())
+                hive.preamble.push_back(raw.line);
+            else
+                hive.sections.back().entries.push_back(std::move(raw));
             continue;
         }
         Section& section = hive.sections.back();
-        if (section.opaque) {
+        // Blank lines inside a key are kept: dropping one would make a broken continuation
+        // line above it run on into the line below it the next time the file is read.
+        if (t.empty()) {
             section.entries.push_back(std::move(raw));
             continue;
         }
-        // A long hex value goes on over lines ending in a backslash.
+        // A long hex value goes on over lines ending in a backslash; a blank line ends it.
         std::string joined(t);
         std::size_t last = i;
         if (IsHexValueLine(t)) {
-            while (!joined.empty() && joined.back() == '\\' && last + 1 < lines.size()) {
+            while (!joined.empty() && joined.back() == '\\' && last + 1 < lines.size() &&
+                   !Trim(lines[last + 1]).empty()) {
                 joined.pop_back();
                 joined += Trim(lines[++last]);
             }
@@ -303,9 +318,10 @@ Hive ParseHive(std::string_view text) {
             section.entries.push_back(std::move(entry));
             i = last;
         } else {
-            section.entries.push_back(std::move(raw));
+            section.entries.push_back(std::move(raw)); // the lines after it are read on their own
         }
     }
+    DropTrailingBlanks(hive);
     return hive;
 }
 

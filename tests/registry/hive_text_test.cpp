@@ -92,6 +92,17 @@ TEST(HiveText, LinesNotUnderstoodAreKeptAsTheyWere) {
     EXPECT_EQ(ParseHive(out), h);
 }
 
+// Found by fuzzing: a broken continuation line, a blank line, then a line of hex digits. With
+// the blank line dropped on writing, the next read joined the two into a value.
+TEST(HiveText, ABlankLineEndsAContinuationForGood) {
+    const std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\x]\n\"b\"=hex:00,\\\r\n  \n6\n";
+    Hive h = ParseHive(text);
+    EXPECT_TRUE(hive::KeyValues(h, "HKEY_CURRENT_USER\\x").empty());
+    std::string out = SerialiseHive(h);
+    EXPECT_NE(out.find("\"b\"=hex:00,\\\r\n  \n6\n"), std::string::npos) << out;
+    EXPECT_EQ(ParseHive(out), h);
+}
+
 TEST(HiveText, WritesTheExportFormat) {
     Hive h;
     hive::SetValue(h, kKey, Value{"volume", REG_SZ, Bytes("-255")});
