@@ -257,6 +257,9 @@ bool Dialog::OnMessage(uint32_t message, uintptr_t wparam, intptr_t, intptr_t& r
         DefaultSysCommand(static_cast<uint32_t>(wparam), 0);
         return true;
     }
+    // Commands no window takes go on to the application's map (ID_HELP).
+    if (message == kMsgCommand && CurrentApp())
+        return CurrentApp()->OnCommand(static_cast<int>(wparam & 0xFFFF));
     return false;
 }
 

@@ -84,7 +84,8 @@ class Dialog {
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx);
     // The message map: a derived class routes through its table and passes the rest here.
-    // The base takes IDOK (OnOK), IDCANCEL (OnCancel) and system commands (DefaultSysCommand).
+    // The base takes IDOK (OnOK), IDCANCEL (OnCancel) and system commands (DefaultSysCommand);
+    // other commands go to the application object (F1 sends ID_HELP).
     virtual bool OnMessage(uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t& result);
     // Reads the controls (UpdateData(true)), then ends with IDOK.
     virtual void OnOK();

@@ -110,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         Restored{"balanceB", "0",
                  [](PlayerDialog& d) { EXPECT_EQ(d.m_balanceBCombo.GetCurSel(), 0); }},
         Restored{"balanceC", "7", [](PlayerDialog& d) { ExpectNoSelection(d.m_balanceCCombo); }},
-        Restored{"maxpacket", "8", [](PlayerDialog&) { EXPECT_EQ(session.maxpacket.load(), 8); }}));
+        Restored{"maxpacket", "8", [](PlayerDialog&) { EXPECT_EQ(session.maxpacket.load(), 8); }}),
+    [](const ::testing::TestParamInfo<Restored>& param) {
+        return std::string(param.param.name) + "_" + std::to_string(param.index);
+    });
 
 TEST_F(StartupTest, NoArgumentRunsNoPlayAndKeepsTheStoredName) {
     WriteSetting("filename", "stored.psg");
