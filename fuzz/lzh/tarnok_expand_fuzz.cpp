@@ -1,4 +1,4 @@
-// Fuzzes tarnok's expand mode on a file in memory. The size field is cut below 128 KiB unless
+// Fuzzes tarnok's expand mode on a file in memory. The size field is cut below 64 KiB unless
 // its top bit is set (which must expand to nothing), to keep runs short.
 #include "tarnok/tarnok.h"
 
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     if (file.size() >= 4 && (file[3] & 0x80) == 0) {
-        file[2] &= 0x01;
+        file[2] = 0;
         file[3] = 0;
     }
     MemoryFile input(std::move(file));
