@@ -192,6 +192,14 @@ TEST(OvixPlayDevice, WithoutASoundDeviceItNamesTheWayOut) {
     EXPECT_NE(r.err.find("--device null"), std::string::npos);
 }
 
+// scripts/run.sh relies on this order: it asks with a name that is refused anyway.
+TEST(OvixPlayDevice, TheDeviceIsCheckedBeforeAnyFile) {
+    const ChildResult r = RunOvixPlay({"-q", "--device", "ovix-no-such-device", "/dev/null"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no sound device"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Ovix: "), std::string::npos) << r.err;
+}
+
 TEST(OvixPlayDevice, AShortSongPlaysToItsEndOnTheNullDevice) {
     ScratchDir dir;
     // 80 frames (1.6 s, more than two packets) of a tone on channel A.
