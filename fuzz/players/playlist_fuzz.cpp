@@ -1,5 +1,5 @@
-// Fuzz target: the playlist reader, then the list played when it names only files of a
-// private folder (relative names without '/'), so the run stays inside that folder.
+// Fuzz target: the playlist reader, then the list played when it names only plain names
+// (no '/'): each is looked up in a private folder, so the run stays inside it.
 #include "engine/capture.h"
 #include "engine/session.h"
 #include "platform/msgbox/msgbox.h"
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -20,8 +21,10 @@ class NullSink final : public FrameSink {
 };
 NullSink nullsink;
 
-void Put(const char* name, const std::string& bytes) {
-    if (std::FILE* f = std::fopen(name, "wb")) {
+std::filesystem::path folder;
+
+void Put(const std::string& name, const std::string& bytes) {
+    if (std::FILE* f = std::fopen((folder / name).c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
@@ -29,13 +32,17 @@ void Put(const char* name, const std::string& bytes) {
 
 // A private working folder with two tiny songs and a nested list.
 bool Prepare() {
-    const std::filesystem::path dir =
+    // No chdir: libFuzzer reads its corpus folder by relative name after the first run.
+    folder =
         std::filesystem::temp_directory_path() / ("ovix_playlist_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    if (chdir(dir.c_str()) != 0) std::abort();
+    std::filesystem::create_directories(folder);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     Put("a.psg", std::string("PSG\x1a\0\0\0\0\0\0\0\0\0\0\0\0\xff\x08\x0f\xfe\x01\xff", 22));
     Put("b.azx", std::string("ZXAudio!\x01\0\0\x10\x01T\0\0\x15\0\0\0\0\x08\x0f\xff", 23));
-    Put("c.pl", "a.psg\n");
+    Put("c.pl", (folder / "a.psg").string() + "\n");
     SetBoxPresenter([](const MessageBoxRequest&) {});
     session.SBRate = 22050;
     return true;
@@ -55,13 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.find('/') != std::string::npos) return 0;
     }
     if (total > size || lines.size() > 64) return 0;
-    Put("list.pl", text);
+    // The same lines, each under the folder, with both line ends.
+    std::string list;
+    for (size_t i = 0; i < lines.size(); ++i)
+        list += (folder / lines[i]).string() + (i % 2 ? "\r\n" : "\n");
+    Put("list.pl", list);
     session.framesink = &nullsink;
     session.stopflag = 0;
     session.speedfactor = 1.0;
     songframehooks.limit = 200;
     songframehooks.count = 0;
-    PlayPlaylist("list.pl");
+    PlayPlaylist((folder / "list.pl").string());
     if (playlistflag != 0) std::abort();
     session.framesink = nullptr;
     session.stopflag = 0;
