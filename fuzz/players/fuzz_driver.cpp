@@ -12,7 +12,7 @@
 
 namespace {
 // Frames per input: enough to cross a few packets, few enough for thousands of runs a second.
-constexpr uint64_t kFrameLimit = 300;
+constexpr uint64_t kFrameLimit = 120;
 
 class NullSink final : public FrameSink {
   public:
