@@ -1,0 +1,175 @@
+// The device layer: selection, the volume word, reset and header rules, the ALSA file
+// backend writing what it played, a missing card failing fast, the null device's messages.
+#include "platform/audio/headless_target.h"
+#include "platform/audio/test_device.h"
+#include "platform/audio/wave_device.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+struct CountingTarget final : WaveTarget {
+    void PostWaveDone(WaveHeader*) override { ++posts; }
+    std::atomic<int> posts{0};
+};
+
+bool WaitFor(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+WaveFormat Format(uint16_t channels, uint16_t bits, uint32_t rate) {
+    WaveFormat f;
+    f.nChannels = channels;
+    f.wBitsPerSample = bits;
+    f.nSamplesPerSec = rate;
+    f.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
+    f.nAvgBytesPerSec = rate * f.nBlockAlign;
+    return f;
+}
+
+class AudioTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        SetAudioDevice("");
+        ResetTestDevice();
+    }
+    CountingTarget target;
+};
+
+TEST_F(AudioTest, SelectionFollowsTheApiThenTheEnvironment) {
+    setenv("OVIX_AUDIO_DEVICE", "null", 1);
+    EXPECT_EQ(AudioDevice(), "null");
+    SetAudioDevice("hw:3");
+    EXPECT_EQ(AudioDevice(), "hw:3");
+    SetAudioDevice("");
+    unsetenv("OVIX_AUDIO_DEVICE");
+    EXPECT_EQ(AudioDevice(), "default");
+}
+
+TEST_F(AudioTest, BadFormatsAreRefusedByQueryAndOpen) {
+    SetAudioDevice("null");
+    WaveFormat f = Format(2, 16, 44100);
+    EXPECT_EQ(WaveOutQuery(f), kWaveOk);
+    f.nBlockAlign = 3;
+    EXPECT_EQ(WaveOutQuery(f), kWaveBadFormat);
+    WaveDevice* d = nullptr;
+    EXPECT_EQ(WaveOutOpen(&d, Format(3, 16, 44100), &target), kWaveBadFormat);
+    EXPECT_EQ(WaveOutOpen(&d, Format(2, 16, 44100), nullptr), kWaveInvalidParam);
+    EXPECT_EQ(d, nullptr);
+}
+
+TEST_F(AudioTest, VolumeWordScalesLeftAndRightAsTheyPlay) {
+    SetAudioDevice("test");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(2, 16, 22050), &target), kWaveOk);
+    // Left 0x4000 at half volume, right -0x4000 at full.
+    uint8_t bytes[4] = {0x00, 0x40, 0x00, 0xC0};
+    WaveHeader h;
+    h.data = bytes;
+    h.length = sizeof bytes;
+    ASSERT_EQ(WaveOutSetVolume(d, 0xFFFF8000), kWaveOk);
+    ASSERT_EQ(WaveOutPrepareHeader(d, &h), kWaveOk);
+    ASSERT_EQ(WaveOutWrite(d, &h), kWaveOk);
+    EXPECT_EQ(WaveOutUnprepareHeader(d, &h), kWaveStillPlaying);
+    EXPECT_EQ(AdvanceTestDevice(1), 1);
+    EXPECT_EQ(TakeTestDevicePlayed(), (std::vector<uint8_t>{0x00, 0x20, 0x00, 0xC0}));
+    EXPECT_TRUE(h.flags.load() & kWaveHeaderDone);
+    EXPECT_EQ(target.posts.load(), 1);
+    EXPECT_EQ(WaveOutUnprepareHeader(d, &h), kWaveOk);
+    EXPECT_EQ(WaveOutWrite(d, &h), kWaveUnprepared);
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+}
+
+TEST_F(AudioTest, ResetGivesEveryQueuedBufferBackWithItsMessage) {
+    SetAudioDevice("test");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(1, 8, 22050), &target), kWaveOk);
+    std::vector<uint8_t> a(100), b(100);
+    WaveHeader ha, hb;
+    ha.data = a.data(), ha.length = 100;
+    hb.data = b.data(), hb.length = 100;
+    for (WaveHeader* h : {&ha, &hb}) {
+        ASSERT_EQ(WaveOutPrepareHeader(d, h), kWaveOk);
+        ASSERT_EQ(WaveOutWrite(d, h), kWaveOk);
+    }
+    EXPECT_EQ(AdvanceTestDevice(150), 1);
+    EXPECT_EQ(WaveOutPause(d), kWaveOk);
+    EXPECT_EQ(AdvanceTestDevice(100), 0); // paused: nothing plays
+    EXPECT_EQ(WaveOutReset(d), kWaveOk);
+    EXPECT_EQ(target.posts.load(), 2);
+    EXPECT_TRUE(GetTestDeviceState().queue.empty());
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+    EXPECT_EQ(WaveOutWrite(nullptr, &ha), kWaveInvalidHandle);
+}
+
+TEST_F(AudioTest, MissingCardFailsAtOnce) {
+    SetAudioDevice("hw:97");
+    WaveDevice* d = nullptr;
+    EXPECT_NE(WaveOutQuery(Format(2, 16, 44100)), kWaveOk);
+    EXPECT_EQ(WaveOutOpen(&d, Format(2, 16, 44100), &target), kWaveBadDevice);
+    EXPECT_EQ(d, nullptr);
+}
+
+TEST_F(AudioTest, AlsaFilePcmWritesWhatWasPlayed) {
+    char pattern[] = "/tmp/ovix-alsa-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/out.raw";
+    SetAudioDevice("file:'" + path + "',raw");
+    const WaveFormat f = Format(2, 16, 44100);
+    ASSERT_EQ(WaveOutQuery(f), kWaveOk);
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, f, &target), kWaveOk);
+    // Two buffers of 0.05 s each with distinct ramps; the second at half volume on the left.
+    std::vector<uint8_t> a(4 * 2205), b(4 * 2205);
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<uint8_t>(i * 7);
+        b[i] = static_cast<uint8_t>(i * 13 + 1);
+    }
+    WaveHeader ha, hb;
+    ha.data = a.data(), ha.length = static_cast<uint32_t>(a.size());
+    hb.data = b.data(), hb.length = static_cast<uint32_t>(b.size());
+    for (WaveHeader* h : {&ha, &hb}) {
+        ASSERT_EQ(WaveOutPrepareHeader(d, h), kWaveOk);
+        ASSERT_EQ(WaveOutWrite(d, h), kWaveOk);
+    }
+    ASSERT_TRUE(WaitFor([&] { return target.posts.load() == 2; }));
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    EXPECT_EQ(file, expected);
+}
+
+TEST_F(AudioTest, NullDevicePlaysBuffersAndPostsEachOnce) {
+    SetAudioDevice("null");
+    std::atomic<int> handled{0};
+    HeadlessWaveTarget headless({nullptr, [&] { return ++handled == 3 ? 1 : 0; }, nullptr});
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(1, 8, 22050), &headless), kWaveOk);
+    std::vector<uint8_t> data(220); // 10 ms
+    WaveHeader h[3];
+    for (WaveHeader& x : h) {
+        x.data = data.data(), x.length = 220;
+        ASSERT_EQ(WaveOutPrepareHeader(d, &x), kWaveOk);
+        ASSERT_EQ(WaveOutWrite(d, &x), kWaveOk);
+    }
+    ASSERT_TRUE(WaitFor([&] { return headless.Handled() == 3; }));
+    EXPECT_EQ(headless.Ended(), 1u);
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+}
+
+} // namespace
