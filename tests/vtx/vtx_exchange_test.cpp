@@ -1,0 +1,203 @@
+// The exchange with tarnok: its private folder, the program's arguments, the ten polls, the
+// stand-ins that fail in each way, and the in-process decoder taking over.
+#include "vtx_fixture.h"
+
+#include "tarnok/encoder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+uint8_t Pattern(uint32_t r, uint32_t f) {
+    return static_cast<uint8_t>(r * 7 + f * 3);
+}
+
+uint8_t OtherPattern(uint32_t r, uint32_t f) {
+    return static_cast<uint8_t>(200 - r - f);
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+class VtxExchange : public VtxTest {
+  protected:
+    void SetUp() override {
+        VtxTest::SetUp();
+        spec_.unpacked = RegisterData(4, Pattern);
+    }
+    // True when the frames played are those of data (4 frames, then the empty one).
+    void ExpectPlayed(uint8_t (*value)(uint32_t, uint32_t)) {
+        ASSERT_EQ(frames_.size(), 5u);
+        for (uint32_t f = 0; f < 4; ++f)
+            for (uint32_t r = 0; r < 14; ++r)
+                EXPECT_EQ(frames_[f].values.at(r), value(r, f)) << "r " << r << " f " << f;
+        EXPECT_TRUE(frames_[4].regs.empty());
+    }
+    void ExpectFolderGone() {
+        ASSERT_FALSE(vtxexchangehooks.lastfolder.empty());
+        EXPECT_FALSE(std::filesystem::exists(vtxexchangehooks.lastfolder));
+    }
+    VtxSpec spec_;
+};
+
+TEST_F(VtxExchange, TarnokUnpacksWithoutAMessage) {
+    PlaySpec(spec_);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_GE(vtxexchangehooks.lastpolls, 1);
+    ExpectPlayed(Pattern);
+    ExpectFolderGone();
+}
+
+TEST_F(VtxExchange, ProgramGetsThePrivateFilesAsItsThreeArguments) {
+    // The stand-in reports its arguments and input, then waits to be ended by the player.
+    const std::string report = (dir_ / "args").string();
+    vtxexchangehooks.program = WriteScript(
+        "standin", "cp \"$1\" '" + report + ".input'; printf '%s\\n' \"$@\" > '" + report +
+                       ".tmp'; mv '" + report + ".tmp' '" + report + "'; exec sleep 600");
+    struct stat folderstat {};
+    std::string folder;
+    vtxexchangehooks.onpoll = [&](int poll, const std::string& at) {
+        if (poll != 1) return;
+        folder = at;
+        EXPECT_EQ(stat(at.c_str(), &folderstat), 0);
+        // Not a timing assumption: the script's report is awaited, however slow it is.
+        for (int i = 0; i < 20000 && !std::filesystem::exists(report); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    vtxexchangehooks.pollms = 1;
+    const std::vector<uint8_t> file = VtxFile(spec_);
+    Play(WriteFile("t.vtx", file));
+
+    EXPECT_EQ(folderstat.st_mode & 0777, 0700u);
+    const std::vector<uint8_t> args = ReadBytes(report);
+    const std::string expected = folder + "/ovix.lha\n" + folder + "/ovix.bin\nE\n";
+    EXPECT_EQ(std::string(args.begin(), args.end()), expected);
+    // ovix.lha: the header's 4 length bytes as stored, then the packed data.
+    std::vector<uint8_t> input(file.begin() + 12, file.begin() + 16);
+    const std::vector<uint8_t> packed =
+        lzh_encode_buffer(spec_.unpacked.data(), spec_.unpacked.size());
+    input.insert(input.end(), packed.begin(), packed.end());
+    EXPECT_EQ(ReadBytes(report + ".input"), input);
+
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Couldn't open the uncompressed file"});
+    ExpectPlayed(Pattern);
+    ExpectFolderGone();
+}
+
+TEST_F(VtxExchange, ProgramThatNeverWritesIsEndedAfterTenPollsAndTheSongPlays) {
+    vtxexchangehooks.program = WriteScript("silent", "exec sleep 600");
+    vtxexchangehooks.pollms = 2;
+    PlaySpec(spec_);
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 10);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Couldn't open the uncompressed file"});
+    ExpectPlayed(Pattern); // in process
+    ExpectFolderGone();
+    // TearDown: the sleeping stand-in was killed and reaped.
+}
+
+TEST_F(VtxExchange, OutputThatAppearsAtTheThirdPollIsReadThen) {
+    vtxexchangehooks.program = WriteScript("late", "exec sleep 600");
+    vtxexchangehooks.pollms = 1;
+    // What the stand-in "writes" differs from the packed data, so its use can be told.
+    const std::vector<uint8_t> written = RegisterData(4, OtherPattern);
+    vtxexchangehooks.onpoll = [&](int poll, const std::string& folder) {
+        if (poll == 3) WriteBytes(std::filesystem::path(folder) / "ovix.bin", written);
+    };
+    PlaySpec(spec_);
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 3);
+    EXPECT_TRUE(Texts().empty());
+    ExpectPlayed(OtherPattern);
+    ExpectFolderGone();
+}
+
+TEST_F(VtxExchange, OutputOfAnotherLengthIsNeverTaken) {
+    vtxexchangehooks.program = WriteScript("short", "exec sleep 600");
+    vtxexchangehooks.pollms = 1;
+    const std::vector<uint8_t> shortoutput(14 * 4 - 1, 0x55);
+    vtxexchangehooks.onpoll = [&](int, const std::string& folder) {
+        WriteBytes(std::filesystem::path(folder) / "ovix.bin", shortoutput);
+    };
+    PlaySpec(spec_);
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 10);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Couldn't open the uncompressed file"});
+    ExpectPlayed(Pattern);
+    ExpectFolderGone();
+}
+
+struct StartFailure {
+    const char* name;
+    const char* program; // nullptr: a file that is no program, made by the test
+    int error;
+};
+
+class VtxStartFailure : public VtxExchange, public testing::WithParamInterface<StartFailure> {};
+
+TEST_P(VtxStartFailure, ShowsTheErrorAndPlaysWithTheOwnDecoder) {
+    if (GetParam().program != nullptr) {
+        vtxexchangehooks.program = GetParam().program;
+    } else {
+        const std::string path = WriteFile("garbage", {0x00, 0x01, 0x02, 0x03});
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        vtxexchangehooks.program = path;
+    }
+    PlaySpec(spec_);
+    const std::string message = "couldn't start tarnok.exe, make sure it's in the path!\nerror: " +
+                                std::to_string(GetParam().error);
+    EXPECT_EQ(Texts(), std::vector<std::string>{message});
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 0);
+    ExpectPlayed(Pattern);
+    ExpectFolderGone(); // ovix.lha does not stay behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vtx, VtxStartFailure,
+    testing::Values(StartFailure{"MissingFromThePath", "ovix-no-such-tarnok-program", 2},
+                    StartFailure{"MissingAtItsPath", "/nonexistent/tarnok", 2},
+                    StartFailure{"NotAProgram", nullptr, 8}), // ENOEXEC from the exec itself
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(VtxExchange, NoTemporaryFolderMeansTheOwnDecoderWithoutAMessage) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
+    PlaySpec(spec_);
+    if (old != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(vtxexchangehooks.lastfolder.empty());
+    ExpectPlayed(Pattern);
+}
+
+TEST_F(VtxExchange, FolderIsMadeUnderTmpdir) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", dir_.c_str(), 1);
+    PlaySpec(spec_);
+    if (old != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(vtxexchangehooks.lastfolder.rfind(dir_.string() + "/ovix-vtx-", 0), 0u)
+        << vtxexchangehooks.lastfolder;
+    ExpectFolderGone();
+    ExpectPlayed(Pattern);
+}
+
+} // namespace
