@@ -55,7 +55,8 @@ TEST_F(GoldenOutput, SmallPsgRendersItsKnownBytes) {
     Play(WriteFile("golden.psg", PsgFile(stream)));
     ASSERT_EQ(record_.frames.size(), 9u);
     EXPECT_EQ(record_.pcm.size(), 9u * (44100 / 50 + 1) * 2 * 2);
-    EXPECT_EQ(Fnv1a(record_.pcm), 0x607f9485d702c733ull) << std::hex << "rendered hash: 0x" << Fnv1a(record_.pcm);
+    EXPECT_EQ(Fnv1a(record_.pcm), 0x607f9485d702c733ull)
+        << std::hex << "rendered hash: 0x" << Fnv1a(record_.pcm);
 }
 
 } // namespace
