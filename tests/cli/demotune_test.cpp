@@ -58,7 +58,7 @@ TEST(DemoTune, UsesEveryToneNoiseAndTheEnvelope) {
 }
 
 TEST(DemoTune, EndsInSilence) {
-    const DemoFrame& last = ComposeDemoTune().back();
+    const DemoFrame last = ComposeDemoTune().back();
     EXPECT_EQ(last.regs[8] | last.regs[9] | last.regs[10], 0);
 }
 

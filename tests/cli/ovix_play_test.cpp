@@ -157,7 +157,8 @@ TEST(OvixPlayCapture, InterruptStopsCleanlyAndLeavesAValidWav) {
     // Wait until the capture is under way (the file has grown past its header and more).
     for (int i = 0; i < 20000; ++i) {
         std::error_code ec;
-        if (std::filesystem::file_size(wav, ec) > (1u << 20)) break;
+        const auto size = std::filesystem::file_size(wav, ec);
+        if (!ec && size > (1u << 20)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(kill(pid, SIGINT), 0);
