@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -168,6 +169,31 @@ TEST(OvixPlayCapture, InterruptStopsCleanlyAndLeavesAValidWav) {
     EXPECT_GT(w.datasize, 1u << 20);
 }
 
+// The generator writes every register at the start of its frame in all three forms, so they
+// render alike; the VTX player renders one empty frame more after the last.
+TEST(OvixPlayCapture, TheThreeFormsOfTheDemoTuneSoundAlike) {
+    ScratchDir dir;
+    for (const char* kind : {"psg", "azx", "vtx"}) {
+        const std::string song = std::string(OVIX_SOURCE_DIR) + "/assets/demo." + kind;
+        ASSERT_EQ(RunOvixPlay({"-q", "--wav", dir.File(std::string(kind) + ".wav"), song}).status,
+                  0)
+            << kind;
+    }
+    const std::vector<uint8_t> psg = ReadBytes(dir.File("psg.wav"));
+    const std::vector<uint8_t> vtx = ReadBytes(dir.File("vtx.wav"));
+    EXPECT_EQ(ReadBytes(dir.File("azx.wav")), psg);
+    ASSERT_EQ(vtx.size(), psg.size() + 883 * 4);
+    EXPECT_TRUE(std::equal(psg.begin() + 44, psg.end(), vtx.begin() + 44));
+}
+
+TEST(OvixPlayInfo, WithoutAFileItIsTheBundledDemoTune) {
+    const ChildResult r = RunOvixPlay({"--info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Title: Lantern Road\nFrom: Ovix demo tune\nAuthor: The Ovix developers\n"
+                     "Tracker: tools/demotune\nYear: 2025\nDuration: 0:46\n"
+                     "Comments: Composed for Ovix: melody, arpeggio and drums, envelope bass.\n\n");
+}
+
 TEST(OvixPlayInfo, PrintsTheInfoBoxTextOfEachFile) {
     const ChildResult r = RunOvixPlay({"--info", kDemoAzx, kDemoPsg});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -176,6 +202,15 @@ TEST(OvixPlayInfo, PrintsTheInfoBoxTextOfEachFile) {
                      "Comments: Composed for Ovix: melody, arpeggio and drums, envelope bass.\n\n"
                      "Title: \nFrom: \nAuthor: \nTracker: \nYear: 0\nDuration: \nComments: \n\n");
     EXPECT_EQ(r.err, "");
+}
+
+TEST(OvixPlayInfo, APlaylistGivesTheTextOfEverySongItLists) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteBytes(dir.File("list.pls"), kDemoAzx + "\r\n" + kDemoPsg + "\r\n"));
+    const ChildResult r = RunOvixPlay({"--info", dir.File("list.pls")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Title: Lantern Road\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n\nTitle: \nFrom: \n"), std::string::npos) << r.out;
 }
 
 TEST(OvixPlayInfo, ARefusedFileGetsItsMessageAndStatusOne) {
