@@ -54,7 +54,8 @@ void PlayerDevice::Loop() {
         }
         const uint32_t n =
             std::min<uint32_t>(static_cast<uint32_t>(piece.size()), usable - position);
-        ApplyVolume(format, volume.load(), h->data + position, piece.data(), n);
+        if (output_->ReadsData())
+            ApplyVolume(format, volume.load(), h->data + position, piece.data(), n);
         const uint64_t mine = generation;
         lock.unlock();
         output_->Play(piece.data(), n / align);
@@ -84,6 +85,7 @@ struct NullOutput final : PcmOutput {
     explicit NullOutput(uint32_t rate) : piece(std::max<uint32_t>(rate / 100, 1)) {}
     bool Play(const uint8_t*, uint32_t) override { return true; }
     bool Paces() const override { return false; }
+    bool ReadsData() const override { return false; }
     uint32_t PieceFrames() const override { return piece; }
     uint32_t piece; // 10 ms
 };

@@ -18,6 +18,8 @@ struct PcmOutput {
     virtual void Drop() {}
     // Whether Play blocks in real time (a sound card) or returns at once (a file, null).
     virtual bool Paces() const = 0;
+    // Whether Play needs the bytes; the silent device never reads the buffers.
+    virtual bool ReadsData() const { return true; }
     // Sample frames per piece.
     virtual uint32_t PieceFrames() const = 0;
 };
