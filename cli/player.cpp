@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -134,6 +135,20 @@ bool PlaylistLines(const std::string& path, std::vector<std::string>& lines) {
     return true;
 }
 
+// True when path names the same file as one of files: capturing into it would truncate a song
+// before it is read.
+bool IsOneOf(const std::string& path, const std::vector<std::string>& files) {
+    struct stat target {};
+    if (stat(path.c_str(), &target) != 0) return false; // not there yet: nothing to lose
+    for (const std::string& file : files) {
+        struct stat st {};
+        if (stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
@@ -149,6 +164,11 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
 
     WavFileSink wav;
     CountingSink counter(wav);
+    if (capture && IsOneOf(options.wavpath, files)) {
+        std::fprintf(stderr, "ovix-play: --wav %s would overwrite a song it is to play\n",
+                     options.wavpath.c_str());
+        return kExitUsage;
+    }
     if (capture) {
         const WavResult r =
             wav.Open(options.wavpath, static_cast<uint32_t>(options.rate), channels, bits);

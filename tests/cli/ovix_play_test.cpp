@@ -128,6 +128,23 @@ TEST(OvixPlayCapture, RefusedFilesAreSkippedWithThePlayMessagesAndTheNextPlays) 
     EXPECT_EQ(w.datasize, kDemoFrames * 883 * 4); // the demo alone
 }
 
+TEST(OvixPlayCapture, AWavPathThatIsOneOfTheSongsIsRefusedAndTheSongKept) {
+    ScratchDir dir;
+    const std::vector<uint8_t> song = ReadBytes(kDemoPsg);
+    ASSERT_TRUE(WriteBytes(dir.File("a.psg"), std::string(song.begin(), song.end())));
+    const ChildResult r = RunOvixPlay({"-q", "--wav", dir.File("a.psg"), dir.File("a.psg")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("would overwrite"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(dir.File("a.psg")), song);
+}
+
+TEST(OvixPlayCapture, AWavFileThatCannotBeCreatedExitsWithOne) {
+    ScratchDir dir;
+    const ChildResult r = RunOvixPlay({"-q", "--wav", dir.File("no/such/folder.wav"), kDemoPsg});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("folder.wav"), std::string::npos) << r.err;
+}
+
 TEST(OvixPlayCapture, AFolderNamedLikeASongIsRefusedAsUnopenable) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.File("folder.psg"));
