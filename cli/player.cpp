@@ -246,7 +246,9 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                         : static_cast<uint64_t>(
                               std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start)
                                   .count());
-            status.Show(nowplaying.Get(), session.progresspercent.load(), seconds);
+            // Until the song has opened, the text is still the previous song's (or empty).
+            const std::string text = nowplaying.Get();
+            status.Show(text.empty() ? file : text, session.progresspercent.load(), seconds);
             std::this_thread::sleep_for(kPoll);
         }
         playback.join();
