@@ -58,8 +58,7 @@ class CorpusVtx : public VtxTest, public testing::WithParamInterface<std::string
 TEST_P(CorpusVtx, PlaysAlikeThroughTarnokAndInProcess) {
     if (GetParam().empty()) GTEST_SKIP() << "no corpus at " << OVIX_CORPUS_DIR;
     const std::filesystem::path tune = std::filesystem::path(OVIX_CORPUS_DIR) / "vtx" / GetParam();
-    songframehooks.observer = nullptr; // the output is compared, not the writes
-    vtxexchangehooks.pollms = 100;
+    songframehooks.observer = nullptr;         // the output is compared, not the writes
     if (GetParam() == "zxtune_TOM_JERY.vtx") { // the older form: "AY", another layout
         Play(tune.string());
         EXPECT_EQ(Texts(), std::vector<std::string>{"not a valid .vtx file, aborting"});

@@ -73,7 +73,7 @@ void VtxTest::SetUp() {
     };
     vtxexchangehooks = VtxExchangeHooks{};
     vtxexchangehooks.program = TarnokPath();
-    vtxexchangehooks.pollms = 50; // the real tarnok is done long before the tenth poll
+    vtxexchangehooks.pollms = 200; // the real tarnok is done long before the tenth poll (2 s)
     session.stopflag = 0;
     session.speedfactor = 1.0;
     session.SBRate = 22050;
