@@ -22,7 +22,8 @@ namespace {
 // Reads path into output when it is a regular file of exactly length bytes. A file of another
 // length, or one that does not open, is left for the next poll.
 bool ReadComplete(const std::string& path, uint8_t* output, uint32_t length) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // O_NONBLOCK: a pipe planted under the name must not hang the poll (no effect on files).
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     bool done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t{length};
