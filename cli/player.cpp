@@ -39,15 +39,32 @@ void PrintNoDevice(const std::string& device) {
                  device.c_str());
 }
 
+// Boxes after which the song still plays: the VTX player unpacks in process when tarnok
+// cannot help. Every other box of the playback side means a file was not (fully) played.
+constexpr const char* kNoticePrefixes[] = {
+    "couldn't start tarnok.exe",
+    "Couldn't open the uncompressed file",
+};
+
+} // namespace
+
+bool IsPlaybackNotice(const std::string& text) {
+    for (const char* prefix : kNoticePrefixes)
+        if (text.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+namespace {
+
 // Shows every box on stderr as the console presenter does, with the status line out of the
-// way, and counts them: a box during a song means that something could not be played.
+// way, and counts those that mean something could not be played.
 class BoxWatch {
   public:
     explicit BoxWatch(StatusLine& status) {
         SetBoxPresenter([this, &status](const MessageBoxRequest& box) {
             status.Interrupt([&] { ConsoleBoxPresenter(box); });
             if (IsDeviceFailure(box.text)) nodevice_ = true;
-            ++count_;
+            if (!IsPlaybackNotice(box.text)) ++count_;
         });
     }
     ~BoxWatch() { SetBoxPresenter(nullptr); }

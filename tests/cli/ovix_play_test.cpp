@@ -1,6 +1,7 @@
 // ovix-play as a whole program: capture output, refused files, --info, interrupts, the device
 // check and the exit statuses.
 #include "cli/options.h"
+#include "cli/player.h"
 #include "tests/cli/child_process.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,16 @@ TEST(OvixPlayDevice, InterruptWhilePlayingWindsTheOutputDown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800)); // let the output start
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
+}
+
+TEST(OvixPlayBoxes, OnlyTheVtxUnpackingNoticesLeaveTheExitStatusAlone) {
+    EXPECT_TRUE(
+        IsPlaybackNotice("couldn't start tarnok.exe, make sure it's in the path!\nerror: 2"));
+    EXPECT_TRUE(IsPlaybackNotice("Couldn't open the uncompressed file"));
+    for (const char* failure :
+         {"don't think it's PSG file, aborting", "not a valid .vtx file, aborting",
+          "invalid length", "couldn't open wave device", "Can't open the file.", ""})
+        EXPECT_FALSE(IsPlaybackNotice(failure)) << failure;
 }
 
 TEST(OvixPlayCommandLine, UsageErrorsExitWithTwo) {
