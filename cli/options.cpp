@@ -70,13 +70,13 @@ bool ParsePanLetter(char ch, Pan& pan) {
 
 enum class Opt { Wav, Format, Rate, Speed, Pan, Mute, Volume, Device, Info, Quiet, Help, Version };
 
-struct OptSpec {
+struct OptEntry {
     const char* longname;
     char shortname; // 0: none
     bool value;
     Opt opt;
 };
-constexpr OptSpec kOpts[] = {
+constexpr OptEntry kOpts[] = {
     {"wav", 'o', true, Opt::Wav},     {"format", 0, true, Opt::Format},
     {"rate", 0, true, Opt::Rate},     {"speed", 0, true, Opt::Speed},
     {"pan", 0, true, Opt::Pan},       {"mute", 0, true, Opt::Mute},
@@ -86,10 +86,10 @@ constexpr OptSpec kOpts[] = {
 };
 
 // Applies one option's value; an error text when the value is refused.
-std::string Apply(const OptSpec& spec, const std::string& v, PlayOptions& o, ParseStatus& st) {
-    const std::string bad = "bad value for --" + std::string(spec.longname) + ": '" + v + "'";
+std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, ParseStatus& st) {
+    const std::string bad = "bad value for --" + std::string(entry.longname) + ": '" + v + "'";
     int32_t n = 0;
-    switch (spec.opt) {
+    switch (entry.opt) {
     case Opt::Wav:
         if (v.empty()) return bad;
         o.wavpath = v;
@@ -146,14 +146,14 @@ std::string Apply(const OptSpec& spec, const std::string& v, PlayOptions& o, Par
     return {};
 }
 
-const OptSpec* FindLong(const std::string& name) {
-    for (const OptSpec& s : kOpts)
+const OptEntry* FindLong(const std::string& name) {
+    for (const OptEntry& s : kOpts)
         if (name == s.longname) return &s;
     return nullptr;
 }
 
-const OptSpec* FindShort(char ch) {
-    for (const OptSpec& s : kOpts)
+const OptEntry* FindShort(char ch) {
+    for (const OptEntry& s : kOpts)
         if (s.shortname != 0 && ch == s.shortname) return &s;
     return nullptr;
 }
@@ -181,27 +181,27 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             filesonly = true;
             continue;
         }
-        const OptSpec* spec = nullptr;
+        const OptEntry* entry = nullptr;
         std::string value;
         bool inlinevalue = false;
         if (arg[1] == '-') {
             const size_t eq = arg.find('=');
-            spec = FindLong(arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2));
+            entry = FindLong(arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2));
             if (eq != std::string::npos) {
                 value = arg.substr(eq + 1);
                 inlinevalue = true;
             }
         } else if (arg.size() == 2) {
-            spec = FindShort(arg[1]);
+            entry = FindShort(arg[1]);
         }
-        if (spec == nullptr) return UsageError("unknown option '" + arg + "'");
-        if (spec->value && !inlinevalue) {
+        if (entry == nullptr) return UsageError("unknown option '" + arg + "'");
+        if (entry->value && !inlinevalue) {
             if (i + 1 >= args.size()) return UsageError("option '" + arg + "' needs a value");
             value = args[++i];
-        } else if (!spec->value && inlinevalue) {
-            return UsageError("option --" + std::string(spec->longname) + " takes no value");
+        } else if (!entry->value && inlinevalue) {
+            return UsageError("option --" + std::string(entry->longname) + " takes no value");
         }
-        std::string error = Apply(*spec, value, o, result.status);
+        std::string error = Apply(*entry, value, o, result.status);
         if (!error.empty()) return UsageError(error);
     }
     // Speed 0 holds the first frame for ever: a capture would never end.

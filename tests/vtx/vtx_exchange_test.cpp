@@ -50,11 +50,11 @@ class VtxExchange : public VtxTest {
         ASSERT_FALSE(vtxexchangehooks.lastfolder.empty());
         EXPECT_FALSE(std::filesystem::exists(vtxexchangehooks.lastfolder));
     }
-    VtxSpec spec_;
+    VtxFixture spec_;
 };
 
 TEST_F(VtxExchange, TarnokUnpacksWithoutAMessage) {
-    PlaySpec(spec_);
+    PlayFixture(spec_);
     EXPECT_TRUE(Texts().empty());
     EXPECT_GE(vtxexchangehooks.lastpolls, 1);
     ExpectPlayed(Pattern);
@@ -100,7 +100,7 @@ TEST_F(VtxExchange, ProgramGetsThePrivateFilesAsItsThreeArguments) {
 TEST_F(VtxExchange, ProgramThatNeverWritesIsEndedAfterTenPollsAndTheSongPlays) {
     vtxexchangehooks.program = WriteScript("silent", "exec sleep 600");
     vtxexchangehooks.pollms = 2;
-    PlaySpec(spec_);
+    PlayFixture(spec_);
     EXPECT_EQ(vtxexchangehooks.lastpolls, 10);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Couldn't open the uncompressed file"});
     ExpectPlayed(Pattern); // in process
@@ -116,7 +116,7 @@ TEST_F(VtxExchange, OutputThatAppearsAtTheThirdPollIsReadThen) {
     vtxexchangehooks.onpoll = [&](int poll, const std::string& folder) {
         if (poll == 3) WriteBytes(std::filesystem::path(folder) / "ovix.bin", written);
     };
-    PlaySpec(spec_);
+    PlayFixture(spec_);
     EXPECT_EQ(vtxexchangehooks.lastpolls, 3);
     EXPECT_TRUE(Texts().empty());
     ExpectPlayed(OtherPattern);
@@ -130,7 +130,7 @@ TEST_F(VtxExchange, OutputOfAnotherLengthIsNeverTaken) {
     vtxexchangehooks.onpoll = [&](int, const std::string& folder) {
         WriteBytes(std::filesystem::path(folder) / "ovix.bin", shortoutput);
     };
-    PlaySpec(spec_);
+    PlayFixture(spec_);
     EXPECT_EQ(vtxexchangehooks.lastpolls, 10);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Couldn't open the uncompressed file"});
     ExpectPlayed(Pattern);
@@ -153,7 +153,7 @@ TEST_P(VtxStartFailure, ShowsTheErrorAndPlaysWithTheOwnDecoder) {
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         vtxexchangehooks.program = path;
     }
-    PlaySpec(spec_);
+    PlayFixture(spec_);
     const std::string message = "couldn't start tarnok.exe, make sure it's in the path!\nerror: " +
                                 std::to_string(GetParam().error);
     EXPECT_EQ(Texts(), std::vector<std::string>{message});
@@ -173,7 +173,7 @@ TEST_F(VtxExchange, NoTemporaryFolderMeansTheOwnDecoderWithoutAMessage) {
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old != nullptr ? old : "";
     setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
-    PlaySpec(spec_);
+    PlayFixture(spec_);
     if (old != nullptr) {
         setenv("TMPDIR", saved.c_str(), 1);
     } else {
@@ -188,7 +188,7 @@ TEST_F(VtxExchange, FolderIsMadeUnderTmpdir) {
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old != nullptr ? old : "";
     setenv("TMPDIR", dir_.c_str(), 1);
-    PlaySpec(spec_);
+    PlayFixture(spec_);
     if (old != nullptr) {
         setenv("TMPDIR", saved.c_str(), 1);
     } else {

@@ -14,22 +14,23 @@ namespace {
 int testcounter = 0;
 }
 
-std::vector<uint8_t> VtxFile(const VtxSpec& spec) {
-    std::vector<uint8_t> file(spec.signature.begin(), spec.signature.end());
+std::vector<uint8_t> VtxFile(const VtxFixture& fixture) {
+    std::vector<uint8_t> file(fixture.signature.begin(), fixture.signature.end());
     file.resize(16, 0);
-    file[10] = static_cast<uint8_t>(spec.year);
-    file[11] = static_cast<uint8_t>(spec.year >> 8);
-    const uint32_t length = spec.declaredlength >= 0 ? static_cast<uint32_t>(spec.declaredlength)
-                                                     : static_cast<uint32_t>(spec.unpacked.size());
+    file[10] = static_cast<uint8_t>(fixture.year);
+    file[11] = static_cast<uint8_t>(fixture.year >> 8);
+    const uint32_t length = fixture.declaredlength >= 0
+                                ? static_cast<uint32_t>(fixture.declaredlength)
+                                : static_cast<uint32_t>(fixture.unpacked.size());
     for (int i = 0; i < 4; ++i)
         file[12 + i] = static_cast<uint8_t>(length >> (8 * i));
-    for (const std::string& text : spec.texts) {
+    for (const std::string& text : fixture.texts) {
         file.insert(file.end(), text.begin(), text.end());
         file.push_back(0);
     }
     const std::vector<uint8_t> packed =
-        spec.packedgiven ? spec.packed
-                         : lzh_encode_buffer(spec.unpacked.data(), spec.unpacked.size());
+        fixture.packedgiven ? fixture.packed
+                            : lzh_encode_buffer(fixture.unpacked.data(), fixture.unpacked.size());
     file.insert(file.end(), packed.begin(), packed.end());
     return file;
 }
@@ -117,8 +118,8 @@ void VtxTest::Play(const std::string& path, double speed) {
     pcm_ = std::move(sink.bytes);
 }
 
-void VtxTest::PlaySpec(const VtxSpec& spec, double speed, const std::string& name) {
-    Play(WriteFile(name, VtxFile(spec)), speed);
+void VtxTest::PlayFixture(const VtxFixture& fixture, double speed, const std::string& name) {
+    Play(WriteFile(name, VtxFile(fixture)), speed);
 }
 
 std::vector<std::string> VtxTest::Texts() {

@@ -21,7 +21,7 @@ struct FrameWrites {
     std::vector<uint8_t> values;
 };
 
-struct VtxSpec {
+struct VtxFixture {
     std::string signature = "ay";
     uint16_t year = 0;
     std::vector<std::string> texts = {"", "", "", "", ""}; // each followed by its NUL
@@ -31,8 +31,8 @@ struct VtxSpec {
     bool packedgiven = false;
 };
 
-// The file bytes of spec.
-std::vector<uint8_t> VtxFile(const VtxSpec& spec);
+// The file bytes of fixture.
+std::vector<uint8_t> VtxFile(const VtxFixture& fixture);
 
 // Register-major data of frames frames in which register r of frame f is value(r, f).
 std::vector<uint8_t> RegisterData(uint32_t frames, uint8_t (*value)(uint32_t r, uint32_t f));
@@ -53,8 +53,9 @@ class VtxTest : public ::testing::Test {
     std::string WriteScript(const std::string& name, const std::string& body);
     // Plays path through PlaySong in capture mode at speed.
     void Play(const std::string& path, double speed = 1.0);
-    // Plays the file of spec under name.
-    void PlaySpec(const VtxSpec& spec, double speed = 1.0, const std::string& name = "t.vtx");
+    // Plays the file of fixture under name.
+    void PlayFixture(const VtxFixture& fixture, double speed = 1.0,
+                     const std::string& name = "t.vtx");
     std::vector<std::string> Texts();
 
     std::filesystem::path dir_;

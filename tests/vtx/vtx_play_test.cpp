@@ -19,19 +19,19 @@ uint8_t FrameIndex(uint32_t r, uint32_t f) {
     return static_cast<uint8_t>(r == 0 ? f : 0);
 }
 
-VtxSpec SongOf(uint32_t frames, uint8_t (*value)(uint32_t, uint32_t) = Distinct) {
-    VtxSpec spec;
-    spec.unpacked = RegisterData(frames, value);
-    return spec;
+VtxFixture SongOf(uint32_t frames, uint8_t (*value)(uint32_t, uint32_t) = Distinct) {
+    VtxFixture fixture;
+    fixture.unpacked = RegisterData(frames, value);
+    return fixture;
 }
 
 using VtxPlay = VtxTest;
 
 TEST_F(VtxPlay, CapitalAYIsRejectedBeforeAnythingIsMade) {
-    VtxSpec spec = SongOf(3);
-    spec.signature = "AY";
-    spec.texts[0] = "Not shown";
-    PlaySpec(spec);
+    VtxFixture fixture = SongOf(3);
+    fixture.signature = "AY";
+    fixture.texts[0] = "Not shown";
+    PlayFixture(fixture);
     EXPECT_EQ(Texts(), std::vector<std::string>{"not a valid .vtx file, aborting"});
     EXPECT_TRUE(frames_.empty());
     EXPECT_TRUE(vtxexchangehooks.lastfolder.empty()); // no exchange was begun
@@ -39,8 +39,8 @@ TEST_F(VtxPlay, CapitalAYIsRejectedBeforeAnythingIsMade) {
 }
 
 TEST_F(VtxPlay, EveryFrameWritesAllFourteenRegistersThenOneEmptyFrame) {
-    const VtxSpec spec = SongOf(5);
-    PlaySpec(spec);
+    const VtxFixture fixture = SongOf(5);
+    PlayFixture(fixture);
     EXPECT_TRUE(Texts().empty());
     ASSERT_EQ(frames_.size(), 6u);
     const std::vector<uint8_t> order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
@@ -58,7 +58,7 @@ TEST_F(VtxPlay, EveryFrameWritesAllFourteenRegistersThenOneEmptyFrame) {
 }
 
 TEST_F(VtxPlay, ZeroFramesReadZeroDurationAndRenderOneEmptyFrame) {
-    PlaySpec(SongOf(0));
+    PlayFixture(SongOf(0));
     EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(songinfo.duration.Get(), "0:00");
     ASSERT_EQ(frames_.size(), 1u);
@@ -75,7 +75,7 @@ class VtxDuration : public VtxTest, public testing::WithParamInterface<DurationC
 TEST_P(VtxDuration, IsWholeMinutesAndTwoDigitSeconds) {
     vtxexchangehooks.skip = true; // the in-process decoder suffices here
     songframehooks.observer = nullptr;
-    PlaySpec(SongOf(GetParam().frames));
+    PlayFixture(SongOf(GetParam().frames));
     EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(songinfo.duration.Get(), GetParam().duration);
     EXPECT_EQ(songframehooks.count, GetParam().frames + 1u);
@@ -96,7 +96,7 @@ struct SpeedCase {
 class VtxSpeed : public VtxTest, public testing::WithParamInterface<SpeedCase> {};
 
 TEST_P(VtxSpeed, ChoosesFramesByThePositionRule) {
-    PlaySpec(SongOf(10, FrameIndex), GetParam().speed);
+    PlayFixture(SongOf(10, FrameIndex), GetParam().speed);
     ASSERT_FALSE(frames_.empty());
     EXPECT_TRUE(frames_.back().regs.empty());
     std::vector<uint8_t> played;
@@ -137,16 +137,16 @@ TEST_F(VtxPlay, SpeedZeroRepeatsFrameZeroUntilStoppedFromAnotherThread) {
 
 TEST_F(VtxPlay, StopWhileAwaitingTarnokIsClearedWhenTheOutputOpens) {
     vtxexchangehooks.onpoll = [](int, const std::string&) { session.stopflag = 1; };
-    PlaySpec(SongOf(3));
+    PlayFixture(SongOf(3));
     EXPECT_EQ(frames_.size(), 4u);
     EXPECT_EQ(session.stopflag.load(), 0);
 }
 
 TEST_F(VtxPlay, HeaderFillsSongInfoAndTheTitleReplacesNowPlaying) {
-    VtxSpec spec = SongOf(2);
-    spec.year = 1991;
-    spec.texts = {"Tune", "Someone", "A Game", "A Tracker", std::string(300, 'c')};
-    PlaySpec(spec);
+    VtxFixture fixture = SongOf(2);
+    fixture.year = 1991;
+    fixture.texts = {"Tune", "Someone", "A Game", "A Tracker", std::string(300, 'c')};
+    PlayFixture(fixture);
     EXPECT_EQ(songinfo.year.load(), 1991);
     EXPECT_EQ(songinfo.title.Get(), "Tune");
     EXPECT_EQ(songinfo.author.Get(), "Someone");
@@ -158,18 +158,18 @@ TEST_F(VtxPlay, HeaderFillsSongInfoAndTheTitleReplacesNowPlaying) {
 }
 
 TEST_F(VtxPlay, EmptyTitleLeavesNowPlayingOnThePath) {
-    VtxSpec spec = SongOf(1);
-    spec.texts = {"", "Someone", "", "", ""};
-    const std::string path = WriteFile("untitled.vtx", VtxFile(spec));
+    VtxFixture fixture = SongOf(1);
+    fixture.texts = {"", "Someone", "", "", ""};
+    const std::string path = WriteFile("untitled.vtx", VtxFile(fixture));
     Play(path);
     EXPECT_EQ(nowplaying.Get(), path);
     EXPECT_EQ(songinfo.author.Get(), "Someone");
 }
 
 TEST_F(VtxPlay, LengthNotAMultipleOfFourteenIsInvalid) {
-    VtxSpec spec;
-    spec.unpacked = std::vector<uint8_t>(15, 7);
-    PlaySpec(spec);
+    VtxFixture fixture;
+    fixture.unpacked = std::vector<uint8_t>(15, 7);
+    PlayFixture(fixture);
     EXPECT_EQ(Texts(), std::vector<std::string>{"invalid length"});
     EXPECT_TRUE(frames_.empty());
     EXPECT_TRUE(songinfo.duration.Empty());
@@ -177,10 +177,10 @@ TEST_F(VtxPlay, LengthNotAMultipleOfFourteenIsInvalid) {
 }
 
 TEST_F(VtxPlay, LengthAboveTheBoundIsRefusedBeforeAnyAllocation) {
-    VtxSpec spec = SongOf(1);
-    spec.declaredlength = int64_t{kVtxMaxUnpacked} + 14;
-    spec.texts[0] = "Huge";
-    PlaySpec(spec);
+    VtxFixture fixture = SongOf(1);
+    fixture.declaredlength = int64_t{kVtxMaxUnpacked} + 14;
+    fixture.texts[0] = "Huge";
+    PlayFixture(fixture);
     EXPECT_EQ(Texts(), std::vector<std::string>{
                            "the register data is too long (60480014 bytes, at most 60480000), "
                            "aborting"});
@@ -194,22 +194,22 @@ const std::vector<uint8_t> kBadTableStream = {0x00, 0x01, 0x09};
 
 TEST_F(VtxPlay, BadTableInProcessEndsTheSongAndTheNextOnePlays) {
     vtxexchangehooks.skip = true;
-    VtxSpec spec = SongOf(2);
-    spec.packed = kBadTableStream;
-    spec.packedgiven = true;
-    PlaySpec(spec, 1.0, "bad.vtx");
+    VtxFixture fixture = SongOf(2);
+    fixture.packed = kBadTableStream;
+    fixture.packedgiven = true;
+    PlayFixture(fixture, 1.0, "bad.vtx");
     EXPECT_EQ(Texts(), std::vector<std::string>{"Bad table"});
     EXPECT_TRUE(frames_.empty());
-    PlaySpec(SongOf(2), 1.0, "good.vtx");
+    PlayFixture(SongOf(2), 1.0, "good.vtx");
     EXPECT_EQ(frames_.size(), 3u);
 }
 
 TEST_F(VtxPlay, BadTableFailsInTarnokToo) {
     vtxexchangehooks.pollms = 2;
-    VtxSpec spec = SongOf(2);
-    spec.packed = kBadTableStream;
-    spec.packedgiven = true;
-    PlaySpec(spec);
+    VtxFixture fixture = SongOf(2);
+    fixture.packed = kBadTableStream;
+    fixture.packedgiven = true;
+    PlayFixture(fixture);
     EXPECT_EQ(Texts(),
               (std::vector<std::string>{"Couldn't open the uncompressed file", "Bad table"}));
     EXPECT_EQ(vtxexchangehooks.lastpolls, 10);
