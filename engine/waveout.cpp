@@ -29,6 +29,7 @@ std::atomic<WaveOutputFailure> failure{WaveOutputFailure::None};
 std::atomic<bool> failurereported{false};
 std::atomic<int> phase{kOpen};
 std::atomic<int> firstready{0}; // the first packet waits for the late restart
+std::atomic<void (*)()> waithook{nullptr};
 
 // Under devicemutex (the buffer-done step and the closes).
 uint8_t* fillerdata = nullptr;
@@ -281,8 +282,10 @@ int32_t BufferDone() {
         return 0;
     }
 
-    while (session.readyflag.load() == 0 && session.stopflag.load() == 0)
+    while (session.readyflag.load() == 0 && session.stopflag.load() == 0) {
+        if (void (*hook)() = waithook.load()) hook();
         SleepMs();
+    }
     WaveHeader& h = session.waveheader[session.orderflag.load() == 1 ? 0 : 1];
     if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) {
         FailWrite(r, lock);
@@ -296,6 +299,10 @@ int32_t BufferDone() {
     session.orderflag = session.orderflag.load() == 1 ? 0 : 1;
     session.readyflag = 0;
     return 0;
+}
+
+void SetWaitHook(void (*hook)()) {
+    waithook = hook;
 }
 
 void CloseWaveOutput() {

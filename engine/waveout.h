@@ -20,6 +20,11 @@ void OpenWaveOutput();
 // longer comes.
 int32_t BufferDone();
 
+// Called on every 1 ms pass of BufferDone's wait for the next packet (nullptr: none). The
+// desktop sets it to serve message boxes the playback thread has asked for meanwhile, so a
+// box raised mid-song cannot hold both threads. The engine itself knows no windows.
+void SetWaitHook(void (*hook)());
+
 // Called by BufferDone only (and by WaitWaveOutputEnd for an output BufferDone never closes).
 void CloseWaveOutput();
 
