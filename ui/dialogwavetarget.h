@@ -8,8 +8,11 @@
 class DialogWaveTarget final : public WaveTarget {
   public:
     explicit DialogWaveTarget(Dialog& dialog) : dialog_(dialog) {}
-    // Any thread (the device's). Both parameters of the message are unused by the dialog.
-    void PostWaveDone(WaveHeader*) override { dialog_.PostMessage(kMsgWaveDone); }
+    // Any thread (the device's). wparam carries the finished header (nullptr for the engine's
+    // own message after a failed open), so the dialog can tell a stale message.
+    void PostWaveDone(WaveHeader* header) override {
+        dialog_.PostMessage(kMsgWaveDone, reinterpret_cast<uintptr_t>(header));
+    }
 
   private:
     Dialog& dialog_;

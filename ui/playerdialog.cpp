@@ -3,7 +3,9 @@
 #include <span>
 
 #include "engine/session.h"
+#include "engine/waveout.h"
 #include "platform/window/app.h"
+#include "platform/window/boxpresenter.h"
 #include "ui/aboutdialog.h"
 #include "ui/commandline.h"
 #include "ui/resources.h"
@@ -13,11 +15,21 @@ const MessageEntry<PlayerDialog> PlayerDialog::messagemap[] = {
     {kMsgSysCommand, kAnyId, &PlayerDialog::OnSysCommand},
     {kMsgCommand, IDC_PLAY, &PlayerDialog::OnPlay},
     {kMsgCommand, IDCANCEL, &PlayerDialog::OnExit},
+    {kMsgWaveDone, kAnyId, &PlayerDialog::OnWaveDone},
+    {kMsgCommand, IDC_INFO, &PlayerDialog::OnInfo},
+    {kMsgCommand, IDC_BROWSE, &PlayerDialog::OnBrowse},
+    {kMsgPlaybackEnded, kAnyId, &PlayerDialog::OnPlaybackEnded},
+    // No paint or drag-icon entries: this desktop never paints a minimised window; its task
+    // bar shows the dialog's icon (SetIcon) instead.
 };
 
 PlayerDialog::PlayerDialog(Dialog* parent)
     : Dialog(OvixResources(), IDD_OVIX_DIALOG, parent),
-      m_hIcon(OvixResources().LoadIcon(IDR_MAINFRAME)) {}
+      m_hIcon(OvixResources().LoadIcon(IDR_MAINFRAME)) {
+    // BufferDone waits on this thread for the next packet; a box the playback thread asks for
+    // meanwhile is shown from that wait, or both threads would wait for each other.
+    SetWaitHook(&ServePendingBoxes);
+}
 
 PlayerDialog::~PlayerDialog() = default;
 

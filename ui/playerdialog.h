@@ -8,7 +8,13 @@
 
 #include "platform/window/dialog.h"
 #include "platform/window/messagemap.h"
+#include "platform/window/messages.h"
 #include "ui/dialogwavetarget.h"
+
+// Posted by the playback thread as its routine returns; wparam: the thread's Play number. It
+// brings the dialog back to Idle after a playback that ended without a buffer-done message
+// reporting it (no device, a refused format, a file a player rejects).
+inline constexpr uint32_t kMsgPlaybackEnded = 0x0401;
 
 class PlayerDialog : public Dialog {
   public:
@@ -47,6 +53,10 @@ class PlayerDialog : public Dialog {
     // The wave device's receiver for this dialog (callbackwindow).
     DialogWaveTarget m_waveTarget{*this};
 
+    // The name the last Play handed to its thread, as typed: names are case-sensitive here,
+    // so the lower-cased copy serves only to tell the kind of file.
+    std::string playname;
+
     // Reads the controls, then stores the eleven settings the dialog owns (not maxpacket).
     void SaveSettings();
 
@@ -61,8 +71,26 @@ class PlayerDialog : public Dialog {
     void OnPlay();
     // Saves the settings, then ends the dialog with IDCANCEL.
     void OnExit();
+    // The wave device's finished-buffer message: live settings, BufferDone, the looks. 0.
+    intptr_t OnWaveDone(uintptr_t wparam, intptr_t lparam);
+    // The playback thread has returned: Idle, unless a later Play has started another.
+    intptr_t OnPlaybackEnded(uintptr_t playnumber, intptr_t lparam);
+    // Picks a song or playlist with the open-file dialog into the file-name field (ui/browse.cpp).
+    void OnBrowse();
+    // The "Current Song Info" box, without owner: the dialog and the playback go on meanwhile.
+    void OnInfo();
 
   private:
     void RestoreSettings();
+    // Step 15 of Play: the dialog's own box, then Play is usable again.
+    void RefusePlay(const char* text);
+    void StartPlayback();
+    void TakeIdleLook();
+    void TakePlayingLook();
+    // Enables or disables the output, rate and three pan combos, in that order.
+    void EnableChoices(bool enable);
+
+    uint32_t playnumber_ = 0;   // the Play that started the running (or last) thread
+    bool inbufferdone_ = false; // BufferDone runs (its wait may show a nested box)
     static const MessageEntry<PlayerDialog> messagemap[];
 };

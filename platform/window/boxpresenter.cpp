@@ -1,5 +1,7 @@
 #include "platform/window/boxpresenter.h"
 
+#include "platform/window/dialog.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -121,7 +123,11 @@ void ServePendingBoxes() {
             next = queue.front();
             queue.pop_front();
         }
-        ShowNow(next->box);
+        {
+            // Its thread waits for it: nothing posted may run under it and wait for that thread.
+            PostedMessageHold hold;
+            ShowNow(next->box);
+        }
         Release(next);
     }
 }

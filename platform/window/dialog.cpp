@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/window/app.h"
 #include "platform/window/controls.h"
@@ -91,6 +94,10 @@ class DialogWindow : public QDialog {
     Dialog& owner_;
 };
 
+// User-interface thread: the holds in force, and the dialogs with messages held back.
+int holds = 0;
+std::vector<Dialog*> heldback;
+
 Qt::WindowFlags FlagsOf(const DialogTemplate& t) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (t.style & kDsCaption) flags |= Qt::WindowTitleHint;
@@ -109,7 +116,22 @@ Dialog::Dialog(const ResourceTable& resources, int templateid, Dialog* parent)
     }
 }
 
+PostedMessageHold::PostedMessageHold() {
+    ++holds;
+}
+
+PostedMessageHold::~PostedMessageHold() {
+    if (--holds > 0) return;
+    for (Dialog* dialog : std::exchange(heldback, {}))
+        dialog->PostMessage(0); // delivers what waits, from the event loop
+}
+
+bool PostedMessageHold::Active() {
+    return holds > 0;
+}
+
 Dialog::~Dialog() {
+    std::erase(heldback, this);
     delete window_;
 }
 
@@ -198,12 +220,15 @@ void Dialog::PostMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
 }
 
 void Dialog::DeliverPosted(uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    if (posteddepth_ > 0) {
-        deferred_.push_back({message, wparam, lparam});
+    if (posteddepth_ > 0 || PostedMessageHold::Active()) {
+        if (message != 0) deferred_.push_back({message, wparam, lparam});
+        if (posteddepth_ == 0 &&
+            std::find(heldback.begin(), heldback.end(), this) == heldback.end())
+            heldback.push_back(this);
         return;
     }
     ++posteddepth_;
-    SendMessage(message, wparam, lparam);
+    if (message != 0) SendMessage(message, wparam, lparam);
     while (!deferred_.empty()) {
         const Posted next = deferred_.front();
         deferred_.pop_front();

@@ -25,6 +25,19 @@ struct SystemMenuItem {
     std::string text;
 };
 
+// While a hold is in force (user-interface thread), posted messages wait: a box that another
+// thread waits for is up, and a handler such as the buffer-done step could otherwise wait
+// for that thread under the box's loop, where the box can no longer be closed. Holds nest;
+// the messages held back are delivered, in order, once the last one ends.
+class PostedMessageHold {
+  public:
+    PostedMessageHold();
+    ~PostedMessageHold();
+    PostedMessageHold(const PostedMessageHold&) = delete;
+    PostedMessageHold& operator=(const PostedMessageHold&) = delete;
+    static bool Active();
+};
+
 class Dialog {
   public:
     // The dialog of template `templateid` in `resources`, owned by `parent` (nullptr: none).
@@ -75,7 +88,7 @@ class Dialog {
     // The dialog's window; nullptr before Create or DoModal.
     QDialog* Window() const { return window_; }
 
-    // Called by the window for its posted messages.
+    // Called by the window for its posted messages (message 0: only deliver those waiting).
     void DeliverPosted(uint32_t message, uintptr_t wparam, intptr_t lparam);
 
   protected:

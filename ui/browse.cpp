@@ -1,0 +1,58 @@
+// Browse and Info.
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstring>
+
+#include "players/song.h"
+#include "ui/playerdialog.h"
+
+namespace {
+// The open-file filter block: one description, one pattern list, then the zeros that end
+// the list.
+constexpr char kFilter[50] = "Spectrum files\0*.psg;*.vtx;*.azx;*.pl;*.pls";
+
+// The block's pairs as this desktop's filters: "Spectrum files (*.psg *.vtx ...)".
+QStringList FilterList(const char (&block)[50]) {
+    QStringList filters;
+    size_t at = 0;
+    while (at < sizeof block && block[at] != '\0') {
+        const QString description = QString::fromLatin1(block + at);
+        at += std::strlen(block + at) + 1;
+        if (at >= sizeof block) break;
+        const QString patterns = QString::fromLatin1(block + at);
+        at += std::strlen(block + at) + 1;
+        filters << description + " (" + patterns.split(';').join(' ') + ")";
+    }
+    return filters;
+}
+
+// Where the dialog opens: the folder the text names, or the folder of the file it names
+// (the text is usually the last song's full path); else the current folder.
+QString InitialFolder(const std::string& text) {
+    const QFileInfo info(QString::fromStdString(text));
+    if (text.empty()) return QDir::currentPath();
+    if (info.isDir()) return info.absoluteFilePath();
+    if (info.absoluteDir().exists()) return info.absolutePath();
+    return QDir::currentPath();
+}
+} // namespace
+
+void PlayerDialog::OnBrowse() {
+    UpdateData(true);
+    // No parent window. Any name may be typed (Play checks it); the widgets are this program's
+    // own rather than the desktop's, so the dialog looks and behaves the same everywhere.
+    QFileDialog dialog(nullptr, QString(), InitialFolder(m_filename));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(FilterList(kFilter));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_filename = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+    UpdateData(false); // after a Cancel too: the field shows m_filename as read
+}
+
+void PlayerDialog::OnInfo() {
+    ShowSongInfo();
+}
