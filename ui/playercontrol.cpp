@@ -17,6 +17,7 @@
 #include "ui/playbackmappings.h"
 #include "ui/playbackthread.h"
 #include "ui/playerdialog.h"
+#include "ui/screenshothook.h"
 
 namespace {
 // After its end has been reported a playback thread only returns, within milliseconds. A
@@ -122,6 +123,7 @@ intptr_t PlayerDialog::OnWaveDone(uintptr_t wparam, intptr_t) {
     // look until its thread's end message brings the dialog back to Idle.
     if (session.firstbuffer.load() == 1) TakePlayingLook();
     UpdateData(false);
+    MaybeScreenshotPlaying(*this);
     return 0;
 }
 
