@@ -70,12 +70,18 @@ TEST_P(PlayRefusalTest, ShowsTheDialogsBoxAndStaysIdle) {
     EXPECT_STREQ(ReadSetting("filename"), "") << "a refused name is not saved";
 }
 
+std::string RefusalName(const ::testing::TestParamInfo<Refusal>& param) {
+    static const char* const names[] = {"EmptyName", "Wav", "Missing", "Folder"};
+    return names[param.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, PlayRefusalTest,
                          ::testing::Values(Refusal{"", false, "Please, enter the filename."},
                                            Refusal{"tune.wav", true,
                                                    "Please, enter the supported file's filename."},
                                            Refusal{"missing.psg", false, "Can't open the file."},
-                                           Refusal{"folder.psg/", false, "Can't open the file."}));
+                                           Refusal{"folder.psg/", false, "Can't open the file."}),
+                         RefusalName);
 
 TEST_F(PlaybackTest, ANameInCapitalsIsAcceptedAndOpenedAsGiven) {
     Open();
@@ -119,7 +125,10 @@ TEST_P(PanMaskTest, PlaySetsTheChannelMaskFromThePanCombos) {
 INSTANTIATE_TEST_SUITE_P(Combos, PanMaskTest,
                          ::testing::Values(Pans{0, 2, 1, 0xA6}, // the defaults
                                            Pans{1, 1, 1, 0xEE}, Pans{0, 0, 0, 0xE0},
-                                           Pans{2, 2, 2, 0x0E}, Pans{-1, -1, 1, 0x22}));
+                                           Pans{2, 2, 2, 0x0E}, Pans{-1, -1, 1, 0x22}),
+                         [](const ::testing::TestParamInfo<Pans>& param) {
+                             return "Mask" + std::to_string(param.param.mask);
+                         });
 
 TEST_F(PlaybackTest, TheOnSwitchesApplyFromTheFirstBufferDone) {
     Open();
@@ -163,7 +172,10 @@ TEST_P(OutputFormatTest, PlayConfiguresTheOutputFromTheCombos) {
 INSTANTIATE_TEST_SUITE_P(Combos, OutputFormatTest,
                          ::testing::Values(Format{0, 0, 1, 1, 44100}, Format{1, 1, 1, 0, 22050},
                                            Format{2, 0, 0, 1, 44100}, Format{3, 1, 0, 0, 22050},
-                                           Format{-1, -1, 1, 0, 11025}));
+                                           Format{-1, -1, 1, 0, 11025}),
+                         [](const ::testing::TestParamInfo<Format>& param) {
+                             return "Output" + std::to_string(param.index);
+                         });
 
 TEST_F(PlaybackTest, TheVolumeSliderReachesTheOpenDeviceAtEachBufferDone) {
     Open();
@@ -299,7 +311,7 @@ TEST_F(PlaybackTest, ABoxRaisedMidSongIsShownWhileTheBufferDoneStepWaits) {
     ASSERT_TRUE(PlayUntil([&] { return LookNow() == kIdle && !PlaybackThreadRunning(); }));
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text.rfind("offset: ", 0), 0u) << boxes_[0].text;
-    EXPECT_FALSE(boxes_[0].owned);
+    EXPECT_FALSE(boxes_[0].owned) << "served from BufferDone's wait: " << boxes_[0].inwavedone;
     EXPECT_GE(session.progresspercent.load(), 95u) << "the song played on to its end";
 }
 
