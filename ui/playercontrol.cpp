@@ -97,11 +97,8 @@ void PlayerDialog::RefusePlay(const char* text) {
 }
 
 intptr_t PlayerDialog::OnWaveDone(uintptr_t wparam, intptr_t) {
-    // A closing device gives its buffers back with one message each. When the next song of a
-    // playlist has already queued the same header again, such a message is the old device's:
-    // running BufferDone for it would queue a buffer that is still playing.
-    const auto* header = reinterpret_cast<const WaveHeader*>(wparam);
-    if (header && (header->flags.load() & kWaveHeaderInQueue) != 0) return 0;
+    // A closing device's late message about a header the next song has queued again.
+    if (IsLateWaveDone(reinterpret_cast<const WaveHeader*>(wparam))) return 0;
 
     UpdateData(true);
     session.speedfactor = SpeedFactor(m_speed);

@@ -13,10 +13,10 @@ HeadlessWaveTarget::~HeadlessWaveTarget() {
     thread_.join();
 }
 
-void HeadlessWaveTarget::PostWaveDone(WaveHeader*) {
+void HeadlessWaveTarget::PostWaveDone(WaveHeader* header) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(nullptr); // the handler, like the dialog's, ignores the header
+        queue_.push_back(header);
     }
     wake_.notify_all();
 }
@@ -41,12 +41,16 @@ void HeadlessWaveTarget::Loop() {
     for (;;) {
         wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
         if (queue_.empty()) break; // quit with nothing left to handle
+        WaveHeader* header = queue_.front();
         queue_.pop_front();
         busy_ = true;
         lock.unlock();
         // One message at a time, outside the lock: the step may wait for the renderer.
-        if (handlers_.apply) handlers_.apply();
-        const int32_t result = handlers_.bufferdone ? handlers_.bufferdone() : 0;
+        int32_t result = 0;
+        if (!IsLateWaveDone(header)) {
+            if (handlers_.apply) handlers_.apply();
+            result = handlers_.bufferdone ? handlers_.bufferdone() : 0;
+        }
         if (result != 0 && handlers_.ended) handlers_.ended();
         lock.lock();
         busy_ = false;

@@ -48,6 +48,13 @@ struct WaveHeader {
     uint32_t loops = 0;
 };
 
+// A "buffer done" message whose header is queued again is a closed device's late message: the
+// device gave the buffer back at its reset, and the next song has already requeued the same
+// header. Running the buffer-done step for it would queue a buffer that is still playing.
+inline bool IsLateWaveDone(const WaveHeader* header) {
+    return header != nullptr && (header->flags.load() & kWaveHeaderInQueue) != 0;
+}
+
 struct WaveDevice; // an open device; only the functions below touch it
 
 // Receiver of the device's "buffer done" messages. PostWaveDone is called on a device thread
