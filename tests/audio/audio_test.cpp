@@ -172,4 +172,18 @@ TEST_F(AudioTest, NullDevicePlaysBuffersAndPostsEachOnce) {
     EXPECT_EQ(WaveOutClose(d), kWaveOk);
 }
 
+TEST_F(AudioTest, HeadlessTargetSkipsALateMessageAboutAHeaderQueuedAgain) {
+    std::atomic<int> steps{0};
+    HeadlessWaveTarget headless({nullptr, [&] { return ++steps, 0; }, nullptr});
+    WaveHeader played, requeued;
+    played.flags = kWaveHeaderDone | kWaveHeaderPrepared;
+    requeued.flags = kWaveHeaderPrepared | kWaveHeaderInQueue; // the next song queued it again
+    headless.PostWaveDone(&requeued);
+    headless.PostWaveDone(&played);
+    headless.PostWaveDone(nullptr); // a failed open's one message carries no header
+    headless.WaitIdle();
+    EXPECT_EQ(headless.Handled(), 3u);
+    EXPECT_EQ(steps.load(), 2);
+}
+
 } // namespace
