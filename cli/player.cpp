@@ -9,7 +9,10 @@
 #include "platform/audio/wave_device.h"
 #include "platform/msgbox/msgbox.h"
 #include "players/playcheck.h"
+#include "players/playlist.h"
 #include "players/song.h"
+#include "players/songfile.h"
+#include "players/vtx_exchange.h"
 
 #include <cerrno>
 #include <chrono>
@@ -124,32 +127,6 @@ const char* WavResultText(WavResult r) {
         return "not open";
     }
     return "failed";
-}
-
-// The lines of a playlist file as the playlist routine reads them: LF ends a line, a CR
-// before it goes, the text ends at the first NUL, a final LF adds no entry.
-bool PlaylistLines(const std::string& path, std::vector<std::string>& lines) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::string text;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0 && text.size() < (64u << 20))
-        text.append(buf, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f); // opened for reading: nothing to lose
-    if (!ok) return false;
-    text = text.substr(0, text.find('\0'));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t lf = text.find('\n', start);
-        std::string line = text.substr(start, lf == std::string::npos ? lf : lf - start);
-        if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        if (lf == std::string::npos) break;
-        start = lf + 1;
-    }
-    return true;
 }
 
 // True when path names the same file as one of files: capturing into it would truncate a song
@@ -303,6 +280,10 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
     ConfigureSession(options);
     ProbeSink probe;
     session.framesink = &probe; // no device: the songs are only opened, not heard
+    // The header is all the text needs: a VTX song's data is unpacked in process, at once,
+    // instead of waiting a second for tarnok's first poll (the duration comes out the same).
+    const bool skipexchange = vtxexchangehooks.skip;
+    vtxexchangehooks.skip = true;
     bool failed = false;
     for (const std::string& file : files) {
         const PlayCheck check = CheckPlayName(file);
@@ -312,9 +293,13 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
             continue;
         }
         std::vector<std::string> songs;
-        if (!IsPlaylistName(file))
+        if (!IsPlaylistName(file)) {
             songs.push_back(file);
-        else if (!PlaylistLines(file, songs)) {
+        } else if (std::vector<uint8_t> text; ReadWholeFile(file, text) == ReadResult::Ok) {
+            // The lines exactly as the playlist routine takes them.
+            songs = PlaylistLines(
+                std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        } else {
             ShowMessageBox("Couldn't open the file", nullptr, BoxIcon::None);
             failed = true;
         }
@@ -326,6 +311,7 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
             std::printf("%s\n\n", SongInfoText().c_str());
         }
     }
+    vtxexchangehooks.skip = skipexchange;
     session.framesink = nullptr;
     session.stopflag = 0;
     std::fflush(stdout);

@@ -2,6 +2,7 @@
 // check and the exit statuses.
 #include "cli/options.h"
 #include "cli/player.h"
+#include "players/vtx_exchange.h"
 #include "tests/cli/child_process.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 
 const std::string kDemoPsg = std::string(OVIX_SOURCE_DIR) + "/assets/demo.psg";
 const std::string kDemoAzx = std::string(OVIX_SOURCE_DIR) + "/assets/demo.azx";
+const std::string kDemoVtx = std::string(OVIX_SOURCE_DIR) + "/assets/demo.vtx";
 
 // The demo tune's PSG form holds 2314 frames; a frame at 44100 Hz is 883 samples.
 constexpr uint32_t kDemoFrames = 2314;
@@ -220,6 +222,17 @@ TEST(OvixPlayInfo, PrintsTheInfoBoxTextOfEachFile) {
                      "Comments: Composed for Ovix: melody, arpeggio and drums, envelope bass.\n\n"
                      "Title: \nFrom: \nAuthor: \nTracker: \nYear: 0\nDuration: \nComments: \n\n");
     EXPECT_EQ(r.err, "");
+}
+
+// The header is all --info needs: no tarnok exchange (and its first poll a second later).
+TEST(OvixPlayInfo, AVtxSongIsUnpackedInProcessWithoutAnExchange) {
+    testing::internal::CaptureStdout();
+    const int status = RunInfo(PlayOptions{}, {kDemoVtx});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, kExitOk);
+    EXPECT_NE(out.find("\nDuration: 0:46\n"), std::string::npos) << out;
+    EXPECT_EQ(vtxexchangehooks.lastfolder, "") << "a temporary folder was made for tarnok";
+    EXPECT_FALSE(vtxexchangehooks.skip) << "the exchange stays on for playing";
 }
 
 TEST(OvixPlayInfo, APlaylistGivesTheTextOfEverySongItLists) {
