@@ -6,6 +6,7 @@
 #include "players/playbackslot.h"
 #include "players/song.h"
 #include "players/songfile.h"
+#include "players/songoutput.h"
 
 std::vector<std::string> PlaylistLines(std::string_view text) {
     text = text.substr(0, text.find('\0'));
@@ -53,7 +54,9 @@ void PlayPlaylist(const std::string& path) {
         // dialog keeps its playing look and starts no second playback; PlaySong reports it.
         const bool last = i + 1 == lines.size();
         if (last) playlistflag = 0;
+        listplace = last ? ListPlace::Last : ListPlace::Followed;
         PlaySong(lines[i]);
+        listplace = ListPlace::None;
     }
     playlistflag = 0;
 }

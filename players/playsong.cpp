@@ -9,6 +9,7 @@
 #include "players/psg.h"
 #include "players/song.h"
 #include "players/songfile.h"
+#include "players/songoutput.h"
 #include "players/vtx.h"
 
 #include <chrono>
@@ -32,14 +33,14 @@ SongKind KindOf(const std::string& path) {
 void PlayLoaded(SongKind kind) {
     switch (kind) {
     case SongKind::Psg:
-        OpenWaveOutput();
+        OpenSongOutput();
         PlayPsg();
         break;
     case SongKind::Vtx:
         PlayVtx(); // opens the output itself once its data is unpacked
         break;
     case SongKind::Azx:
-        OpenWaveOutput();
+        OpenSongOutput();
         PlayAzx();
         break;
     case SongKind::None:
@@ -55,6 +56,17 @@ void EndHandshake() {
     if (!stopped) session.stopflag = 0;
 }
 } // namespace
+
+thread_local ListPlace listplace = ListPlace::None;
+
+void OpenSongOutput() {
+    // Between two songs of a list, stopflag is clear (the last song's end handshake cleared
+    // it) and only a Stop sets it; while songs follow, only a Stop clears playlistflag.
+    const ListPlace place = listplace;
+    const bool stopped = place != ListPlace::None && session.stopflag.load() != 0;
+    OpenWaveOutput();
+    if (stopped || (place == ListPlace::Followed && playlistflag.load() == 0)) session.stopflag = 1;
+}
 
 PlaybackSlot::PlaybackSlot() {
     if (slotdepth++ > 0) return;

@@ -9,6 +9,7 @@
 #include "platform/msgbox/msgbox.h"
 #include "players/song.h"
 #include "players/songframe.h"
+#include "players/songoutput.h"
 #include "players/vtx_exchange.h"
 #include "players/vtx_header.h"
 
@@ -97,7 +98,7 @@ void PlayVtx() {
         return;
     }
 
-    OpenWaveOutput(); // also clears a stop that came while tarnok was awaited
+    OpenSongOutput(); // clears a stop that came while tarnok was awaited (not in a list)
     if (length % kRegisters != 0) {
         // The output stays open without a frame; the end handshake releases it.
         Message("invalid length");

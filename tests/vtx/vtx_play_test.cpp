@@ -2,6 +2,7 @@
 // frame loop with all fourteen registers, the duration, the position rule and the stops.
 #include "vtx_fixture.h"
 
+#include "engine/capture.h"
 #include "players/songframe.h"
 #include "players/vtx_header.h"
 
@@ -140,6 +141,31 @@ TEST_F(VtxPlay, StopWhileAwaitingTarnokIsClearedWhenTheOutputOpens) {
     PlayFixture(SongOf(3));
     EXPECT_EQ(frames_.size(), 4u);
     EXPECT_EQ(session.stopflag.load(), 0);
+}
+
+// In a list the same stop is the user's Stop of the list: the song waiting for tarnok is not
+// played to its end after it, whether more songs follow or it is the last.
+TEST_F(VtxPlay, StopOfAListWhileAwaitingTarnokEndsThatSongToo) {
+    const std::string a = WriteFile("a.vtx", VtxFile(SongOf(3)));
+    const std::string b = WriteFile("b.vtx", VtxFile(SongOf(3)));
+    vtxexchangehooks.onpoll = [](int, const std::string&) {
+        session.stopflag = 1; // the dialog's Stop
+        playlistflag = 0;
+    };
+    for (const std::string& list : {a + "\n" + b + "\n", b + "\n"}) {
+        frames_.clear();
+        MemoryFrameSink sink;
+        session.framesink = &sink;
+        session.stopflag = 0;
+        const std::string path =
+            WriteFile("list.pl", std::vector<uint8_t>(list.begin(), list.end()));
+        PlayPlaylist(path);
+        session.framesink = nullptr;
+        EXPECT_TRUE(frames_.empty()) << list;
+        EXPECT_EQ(session.stopflag.load(), 1) << list;
+        EXPECT_EQ(vtxexchangehooks.lastpolls, 1) << "the second song never started";
+    }
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(VtxPlay, HeaderFillsSongInfoAndTheTitleReplacesNowPlaying) {

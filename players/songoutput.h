@@ -1,0 +1,19 @@
+// Opening the wave output for the song being loaded, with what PlayPlaylist tells PlaySong
+// about the song it hands over. Playback thread only.
+#pragma once
+
+// Where the song that PlaySong plays stands in a playlist.
+enum class ListPlace {
+    None,     // a song of its own
+    Followed, // a playlist song that more songs follow (playlistflag set as it starts)
+    Last,     // the last song of a playlist (playlistflag already clear)
+};
+
+// Set by PlayPlaylist around each PlaySong call on its thread; None otherwise.
+extern thread_local ListPlace listplace;
+
+// OpenWaveOutput, which clears stopflag. For a song of a playlist, a Stop that came after the
+// previous song ended and before this output opened is kept (stopflag set again), so that
+// song does not play to its end after the user stopped the list. A song of its own plays on:
+// a stop while the VTX player awaits tarnok is cleared here.
+void OpenSongOutput();
