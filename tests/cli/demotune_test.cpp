@@ -66,8 +66,20 @@ TEST(DemoTune, TonePeriodsFollowTheChipClock) {
     EXPECT_EQ(TonePeriod(69), 252);  // A4: 1773400 / (16 * 440) = 251.9
     EXPECT_EQ(TonePeriod(28), 2690); // E1, the lowest in the table
     EXPECT_EQ(TonePeriod(96), 53);
+    EXPECT_EQ(TonePeriod(98), 47); // D7, the highest: the envelope period of the bass's D2
     EXPECT_EQ(TonePeriod(27), 0);
-    EXPECT_EQ(TonePeriod(97), 0);
+    EXPECT_EQ(TonePeriod(99), 0);
+}
+
+// A period of 0 would make the bass a 7 kHz whine over a frozen tone (once in bar 15).
+TEST(DemoTune, EveryEnvelopeBassNoteHasItsPeriods) {
+    const std::vector<DemoFrame> frames = ComposeDemoTune();
+    for (size_t t = 0; t < frames.size(); ++t) {
+        const uint8_t* r = frames[t].regs;
+        if ((r[10] & 0x10) == 0) continue;
+        EXPECT_NE(r[11] | r[12] << 8, 0) << "frame " << t;
+        EXPECT_NE(r[4] | r[5] << 8, 0) << "frame " << t;
+    }
 }
 
 TEST(DemoTune, VtxDataUnpacksToTheRegisterFrames) {

@@ -17,7 +17,7 @@ inline constexpr int kFramesPerStep = 6;
 inline constexpr int kStepsPerBar = 16;
 inline constexpr int kFramesPerBar = kFramesPerStep * kStepsPerBar;
 
-// Tone period of MIDI note n (28 = E1 to 96 = C7): 1773400 / (16 * freq), rounded; 0 outside.
+// Tone period of MIDI note n (28 = E1 to 98 = D7): 1773400 / (16 * freq), rounded; 0 outside.
 uint16_t TonePeriod(int note);
 
 // The whole tune, frame by frame (about 46 s). The same every run: integers only.
