@@ -2,9 +2,11 @@
 // through its 8192-byte output buffer.
 #include "encoder_test_util.h"
 #include "tarnok/tarnok.h"
+#include "tests/lzh/worked_streams.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -21,9 +23,10 @@ std::vector<uint8_t> compress_file(const std::vector<uint8_t>& input, int* exit_
 }
 
 std::vector<uint8_t> with_size_field(size_t size, const std::vector<uint8_t>& stream) {
-    std::vector<uint8_t> file{static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                              static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
-    file.insert(file.end(), stream.begin(), stream.end());
+    std::vector<uint8_t> file(4 + stream.size());
+    for (size_t i = 0; i < 4; ++i)
+        file[i] = static_cast<uint8_t>(size >> (8 * i));
+    std::copy(stream.begin(), stream.end(), file.begin() + 4);
     return file;
 }
 
@@ -32,6 +35,18 @@ TEST(EncoderFileLayout, EmptyFileGivesElevenZeroBytes) {
     EXPECT_EQ(compress_file({}, &code), std::vector<uint8_t>(11, 0));
     EXPECT_EQ(code, 0);
 }
+
+class EncoderFileLayoutWorked : public testing::TestWithParam<WorkedStream> {};
+
+TEST_P(EncoderFileLayoutWorked, CompressGivesTheSizeFieldThenTheWorkedStream) {
+    const WorkedStream& w = GetParam();
+    EXPECT_EQ(compress_file(w.input), with_size_field(w.input.size(), w.stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, EncoderFileLayoutWorked, testing::ValuesIn(kWorkedStreams),
+                         [](const testing::TestParamInfo<WorkedStream>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(EncoderFileLayout, AbcGivesTheSizeFieldAndItsStream) {
     EXPECT_EQ(compress_file(bytes_of("abc")),

@@ -16,7 +16,8 @@ TEST_P(EncoderWorkedStream, EncodesToTheWorkedBytes) {
     EXPECT_EQ(lzh_encode_buffer(w.input.data(), w.input.size()), w.stream);
 }
 
-// The table shared with the decoder tests: empty input, a, abc, aaaa, abababab.
+// The table shared with the decoder tests: the short inputs, the lazy and longest-match texts,
+// the digit run and the inputs around the first text slide.
 INSTANTIATE_TEST_SUITE_P(Streams, EncoderWorkedStream, testing::ValuesIn(kWorkedStreams),
                          [](const testing::TestParamInfo<WorkedStream>& p) {
                              return std::string(p.param.name);
