@@ -44,7 +44,9 @@ ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* 
             status = ExpandStatus::bad_table;
             break;
         }
-        io.output->Write(window, n);
+        // Nothing more can reach an output that refused bytes (a full disk, a failed open):
+        // stop rather than decode up to 2 GiB that a corrupt size field may ask for.
+        if (!io.output->Write(window, n)) break;
         full_size -= static_cast<int32_t>(n);
     }
     d.window = nullptr;

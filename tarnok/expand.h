@@ -12,6 +12,7 @@ enum class ExpandStatus {
 };
 
 // Expands full_size bytes (signed: 0 or below gives nothing) of the stream that io's input
-// file delivers past its size field into io's output. packed_left must hold the stream bytes
-// available. allocator nullptr means the C heap.
+// file delivers past its size field into io's output, in pieces of at most 8192 bytes; bits
+// past the stream read as 0. Stops, still ok, at the first piece the output refuses.
+// packed_left must hold the stream bytes available. allocator nullptr means the C heap.
 ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* allocator);

@@ -16,8 +16,8 @@ uint32_t StdioFile::Read(uint8_t* dest, uint32_t max) {
     return static_cast<uint32_t>(std::fread(dest, 1, max, file_));
 }
 
-void StdioFile::Write(const uint8_t* source, uint32_t count) {
-    if (file_ != nullptr) std::fwrite(source, 1, count, file_);
+bool StdioFile::Write(const uint8_t* source, uint32_t count) {
+    return file_ != nullptr && std::fwrite(source, 1, count, file_) == count;
 }
 
 int64_t StdioFile::Size() {
@@ -34,8 +34,11 @@ uint32_t MemoryFile::Read(uint8_t* dest, uint32_t max) {
     return static_cast<uint32_t>(n);
 }
 
-void MemoryFile::Write(const uint8_t* source, uint32_t count) {
-    bytes.insert(bytes.end(), source, source + count);
+bool MemoryFile::Write(const uint8_t* source, uint32_t count) {
+    ++write_calls;
+    const size_t n = std::min<size_t>(count, capacity - std::min(capacity, bytes.size()));
+    bytes.insert(bytes.end(), source, source + n);
+    return n == count;
 }
 
 int64_t MemoryFile::Size() {

@@ -1,11 +1,15 @@
 // tarnok's run in process, on files in memory: missing working memory, inputs too large
-// for the size field, and the size field written only with the stream.
+// for the size field, the size field written only with the stream, huge size fields and a
+// full disk.
 #include "tarnok/tarnok.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +75,64 @@ TEST(TarnokRun, LargestInputTheSizeFieldCarriesIsAccepted) {
     ASSERT_GE(output.bytes.size(), 4u);
     EXPECT_EQ(output.bytes[0], 0xFF);
     EXPECT_EQ(output.bytes[3], 0x7F);
+}
+
+// A 10-byte file whose size field claims far more than its stream holds.
+MemoryFile TinyFileClaiming(uint32_t size) {
+    return MemoryFile({static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                       static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24), 0, 0, 0,
+                       0, 0, 0});
+}
+
+// Counts what reaches it without keeping it.
+class CountingFile final : public TarnokFile {
+  public:
+    uint32_t Read(uint8_t*, uint32_t) override { return 0; }
+    bool Write(const uint8_t* source, uint32_t count) override {
+        largest_piece = std::max(largest_piece, count);
+        for (uint32_t i = 0; i < count; ++i)
+            nonzero += source[i] != 0;
+        total += count;
+        return true;
+    }
+    int64_t Size() override { return 0; }
+
+    uint64_t total = 0;
+    uint64_t nonzero = 0;
+    uint32_t largest_piece = 0;
+};
+
+TEST(TarnokRun, HugeSizeFieldOnATinyFileWritesExactlyThatManyZerosInPieces) {
+    MemoryFile input = TinyFileClaiming(3u << 20);
+    CountingFile output;
+    Console console;
+    EXPECT_EQ(tarnok_run(TarnokMode::expand, input, output, console.get()), TARNOK_EXIT_OK);
+    EXPECT_EQ(output.total, 3u << 20);
+    EXPECT_EQ(output.nonzero, 0u);
+    EXPECT_EQ(output.largest_piece, 8192u);
+    EXPECT_EQ(console.Text(), "");
+}
+
+TEST(TarnokRun, FullDiskEndsTheExpandAtTheFirstRefusedPiece) {
+    // The size field claims 2 GiB - 1; the disk takes 20000 bytes: pieces 1 and 2 fit, the
+    // third is cut, and no further piece is decoded or offered.
+    MemoryFile input = TinyFileClaiming(0x7FFFFFFFu);
+    MemoryFile output;
+    output.capacity = 20000;
+    Console console;
+    EXPECT_EQ(tarnok_run(TarnokMode::expand, input, output, console.get()), TARNOK_EXIT_OK);
+    EXPECT_EQ(output.write_calls, 3);
+    EXPECT_EQ(output.bytes, std::vector<uint8_t>(20000, 0));
+}
+
+TEST(TarnokRun, DiskFileReportsAWriteThatDidNotGoOut) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    StdioFile full("/dev/full", true);
+    ASSERT_TRUE(full.IsOpen());
+    const std::vector<uint8_t> piece(8192, 0x5A);
+    EXPECT_FALSE(full.Write(piece.data(), static_cast<uint32_t>(piece.size())));
+    StdioFile unopened("/no/such/folder/out", true);
+    EXPECT_FALSE(unopened.Write(piece.data(), 1));
 }
 
 } // namespace
