@@ -17,8 +17,17 @@ sys.stdout.buffer.write(bytes(random.randrange(256) for _ in range(600)))" >"$wo
 python3 -c "
 import sys; planes = [bytes((r * 17 + (f // (r + 3))) % 256 for f in range(300)) for r in range(14)]
 sys.stdout.buffer.write(b''.join(planes))" >"$work/music"
+# Skewed byte frequencies: literal/length code words longer than 12 bits and position code words
+# longer than 8, so the decoders walk their trees below the lookup tables; two blocks.
+python3 -c "
+import random, sys; random.seed(11); vals = random.sample(range(256), 60); out = bytearray()
+while len(out) < 36000:
+    k = 0
+    while random.random() < 0.5 and k < 59: k += 1
+    out.append(vals[k])
+sys.stdout.buffer.write(out)" >"$work/skewed"
 mkdir -p "$root/fuzz/seeds/lzh_unpack_fuzz" "$root/fuzz/seeds/tarnok_expand_fuzz"
-for f in abc abab empty text runs random music; do
+for f in abc abab empty text runs random music skewed; do
   "$tarnok" "$work/$f" "$work/$f.lzh"
   cp "$work/$f.lzh" "$root/fuzz/seeds/tarnok_expand_fuzz/$f"
   # lzh_unpack_fuzz: 3 bytes of unpacked size, then the bare stream.
