@@ -3,9 +3,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
-StdioFile::StdioFile(const char* path, bool create)
-    : file_(std::fopen(path, create ? "wb" : "rb")) {}
+StdioFile::StdioFile(const char* path, bool create) {
+    // A folder opens for reading on some systems but holds no bytes, and its "size" is
+    // meaningless: it counts as an input that could not be opened.
+    std::error_code ignored;
+    if (!create && std::filesystem::is_directory(path, ignored)) return;
+    file_ = std::fopen(path, create ? "wb" : "rb");
+}
 
 StdioFile::~StdioFile() {
     if (file_ != nullptr) std::fclose(file_);

@@ -107,6 +107,16 @@ TEST(TarnokCli, MissingInputIsAnEmptyInput) {
     EXPECT_EQ(ReadBytes(scratch / "compressed"), std::vector<uint8_t>(11, 0));
 }
 
+TEST(TarnokCli, FolderAsInputIsAnEmptyInput) {
+    ScratchDir scratch("folder");
+    std::filesystem::create_directory(scratch / "folder");
+    EXPECT_EQ(RunTarnok(scratch, {scratch / "folder", scratch / "compressed"}).exit_code, 0);
+    EXPECT_EQ(ReadBytes(scratch / "compressed"), std::vector<uint8_t>(11, 0));
+    EXPECT_EQ(RunTarnok(scratch, {scratch / "folder", scratch / "expanded", "E"}).exit_code, 0);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "expanded"));
+    EXPECT_EQ(ReadBytes(scratch / "expanded"), std::vector<uint8_t>{});
+}
+
 TEST(TarnokCli, OutputThatCannotBeCreatedStillExitsZero) {
     ScratchDir scratch("noout");
     WriteBytes(scratch / "in", kAbcFile);
