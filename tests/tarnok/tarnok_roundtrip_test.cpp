@@ -41,6 +41,33 @@ std::vector<uint8_t> Runs(size_t size) {
     return data;
 }
 
+// Register-major music data: the 14 register planes of a tune one after the other, each frame
+// a step of a short melody over a bass line, with decaying volumes.
+std::vector<uint8_t> Music(size_t frames) {
+    static const uint8_t periods[8] = {0xEF, 0xD5, 0xBE, 0xB3, 0x9F, 0x8E, 0x7E, 0x77};
+    std::vector<uint8_t> data(14 * frames);
+    for (size_t f = 0; f < frames; ++f) {
+        const size_t step = f / 6;
+        const uint8_t regs[14] = {periods[step % 8],
+                                  0,
+                                  periods[(step / 3 + 5) % 8],
+                                  1,
+                                  static_cast<uint8_t>(periods[(step / 8) % 8] >> 1),
+                                  3,
+                                  static_cast<uint8_t>(step % 4 == 0 ? 5 : 0x1F),
+                                  0x38,
+                                  static_cast<uint8_t>(15 - f % 6),
+                                  static_cast<uint8_t>(13 - f % 12 / 3),
+                                  10,
+                                  0x20,
+                                  0,
+                                  static_cast<uint8_t>(step % 16 == 0 && f % 6 == 0 ? 9 : 255)};
+        for (size_t r = 0; r < 14; ++r)
+            data[r * frames + f] = regs[r];
+    }
+    return data;
+}
+
 // Random bytes with a 600-byte repeat whose copy straddles output offset 8192.
 std::vector<uint8_t> MatchAcrossPieces() {
     std::vector<uint8_t> data = Random(9000, 5);
@@ -59,6 +86,8 @@ std::vector<RoundTrip> RoundTrips() {
         {"text_20k", Text(20000)},
         {"runs_50k", Runs(50000)},
         {"random_30k", Random(30000, 1)},
+        {"music_3000_frames", Music(3000)},
+        {"music_past_1MiB", Music(80000)},
         {"zeros_70k", std::vector<uint8_t>(70000, 0)},
         {"match_across_pieces", MatchAcrossPieces()},
         {"text_past_1MiB", Text((1u << 20) + 4321)},
