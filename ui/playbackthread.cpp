@@ -35,11 +35,12 @@ bool PlaybackThreadRunning() {
 
 void StopPlaybackAndWait(const std::function<void()>& pump) {
     if (!playback.joinable()) return;
-    if (running.load()) {
+    while (running.load()) {
+        // Asked again on every pass: a song that opens its output after the first request
+        // (a VTX file still being unpacked) clears stopflag, and a playlist just starting sets
+        // playlistflag; asked once, either would play on to its end, or for ever at speed 0.
         session.stopflag = 1;
         playlistflag = 0;
-    }
-    while (running.load()) {
         if (pump) pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -12,8 +12,8 @@ bool StartPlaybackThread(std::function<void()> routine);
 // Whether the thread started last has not yet returned from its routine.
 bool PlaybackThreadRunning();
 
-// Requests a stop (stopflag 1, playlistflag 0) when a playback thread runs, then waits for it,
-// calling `pump` between 1 ms sleeps (the dialog's buffer-done messages and message boxes
-// must still be served for the playback to wind down), and joins it. Returns at once when no
-// thread was started.
+// Requests a stop (stopflag 1, playlistflag 0) while a playback thread runs, again on every
+// pass of the wait (a song opening its output clears stopflag), calling `pump` between 1 ms
+// sleeps (the dialog's buffer-done messages and message boxes must still be served for the
+// playback to wind down), and joins it. Returns at once when no thread was started.
 void StopPlaybackAndWait(const std::function<void()>& pump);

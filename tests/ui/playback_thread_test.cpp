@@ -43,4 +43,29 @@ TEST(PlaybackThread, EndOfRunRequestsAStopAndWaitsServingBoxes) {
     session.stopflag = 0;
     StopPlaybackAndWait(nullptr); // nothing left to wait for
 }
+// A VTX song is unpacked before it opens its output, and opening the output clears stopflag;
+// a playlist sets playlistflag as it starts. A stop asked for before either must still end it.
+TEST(PlaybackThread, EndOfRunStopsASongThatOpensItsOutputAfterTheRequest) {
+    session.stopflag = 0;
+    playlistflag = 0;
+    std::atomic<bool> stoppedagain{false};
+    ASSERT_TRUE(StartPlaybackThread([&stoppedagain] {
+        while (session.stopflag.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        session.stopflag = 0; // the output opens
+        playlistflag = 1;     // the list begins
+        // Plays until stopped; the bound only keeps a failing test from hanging.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (session.stopflag.load() != 0 && playlistflag.load() == 0) {
+                stoppedagain = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }));
+    StopPlaybackAndWait(nullptr);
+    EXPECT_TRUE(stoppedagain);
+    session.stopflag = 0;
+}
 } // namespace
