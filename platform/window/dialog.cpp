@@ -227,8 +227,10 @@ void Dialog::DeliverPosted(uint32_t message, uintptr_t wparam, intptr_t lparam) 
             heldback.push_back(this);
         return;
     }
+    // Behind those held back: a message posted before a hold ended may arrive before the
+    // event that delivers them.
+    if (message != 0) deferred_.push_back({message, wparam, lparam});
     ++posteddepth_;
-    if (message != 0) SendMessage(message, wparam, lparam);
     while (!deferred_.empty()) {
         const Posted next = deferred_.front();
         deferred_.pop_front();

@@ -99,4 +99,20 @@ TEST_F(PostedMessageTest, IsNeverHandledInsideAnotherPostedMessagesHandler) {
     const std::vector<std::string> inorder{"begin 1", "end 1", "begin 2", "end 2"};
     EXPECT_EQ(dialog.trace, inorder);
 }
+// A box of another thread holds posted messages back; one posted while the hold is ending
+// reaches the event loop before the event that delivers those held, and still comes after them.
+TEST_F(PostedMessageTest, HeldBackMessagesKeepTheirOrder) {
+    NestingDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    {
+        PostedMessageHold hold;
+        dialog.PostMessage(kMsgWaveDone, 0, 2);
+        QCoreApplication::processEvents(); // held back
+        EXPECT_TRUE(dialog.trace.empty());
+        dialog.PostMessage(kMsgWaveDone, 0, 3);
+    }
+    QCoreApplication::processEvents();
+    const std::vector<std::string> inorder{"begin 2", "end 2", "begin 3", "end 3"};
+    EXPECT_EQ(dialog.trace, inorder);
+}
 } // namespace
