@@ -24,7 +24,10 @@ NullSink nullsink;
 void FuzzPlay(void (*player)(), const uint8_t* data, size_t size) {
     static const bool ready = [] {
         SetBoxPresenter([](const MessageBoxRequest&) {});
-        session.SBRate = 22050; // the smaller frame keeps runs quick
+        // The players are under test, not the chip: the smallest output (8000 Hz mono, 161
+        // samples a frame) keeps the instrumented renderer from taking most of each run.
+        session.SBRate = 8000;
+        session.SBStereo = 0;
         return true;
     }();
     (void)ready;

@@ -44,7 +44,8 @@ bool Prepare() {
     Put("b.azx", std::string("ZXAudio!\x01\0\0\x10\x01T\0\0\x15\0\0\0\0\x08\x0f\xff", 23));
     Put("c.pl", (folder / "a.psg").string() + "\n");
     SetBoxPresenter([](const MessageBoxRequest&) {});
-    session.SBRate = 22050;
+    session.SBRate = 8000; // the smallest output: the list is under test, not the chip
+    session.SBStereo = 0;
     return true;
 }
 } // namespace

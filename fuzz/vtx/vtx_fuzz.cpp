@@ -31,7 +31,10 @@ NullSink nullsink;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         SetBoxPresenter([](const MessageBoxRequest&) {});
-        session.SBRate = 22050; // the smaller frame keeps runs quick
+        // The player is under test, not the chip: the smallest output (8000 Hz mono, 161
+        // samples a frame) keeps the instrumented renderer from taking most of each run.
+        session.SBRate = 8000;
+        session.SBStereo = 0;
         vtxexchangehooks.skip = true;
         return true;
     }();
