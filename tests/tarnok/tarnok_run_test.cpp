@@ -90,6 +90,7 @@ class CountingFile final : public TarnokFile {
     uint32_t Read(uint8_t*, uint32_t) override { return 0; }
     bool Write(const uint8_t* source, uint32_t count) override {
         largest_piece = std::max(largest_piece, count);
+        last_piece = count;
         for (uint32_t i = 0; i < count; ++i)
             nonzero += source[i] != 0;
         total += count;
@@ -100,16 +101,18 @@ class CountingFile final : public TarnokFile {
     uint64_t total = 0;
     uint64_t nonzero = 0;
     uint32_t largest_piece = 0;
+    uint32_t last_piece = 0;
 };
 
 TEST(TarnokRun, HugeSizeFieldOnATinyFileWritesExactlyThatManyZerosInPieces) {
-    MemoryFile input = TinyFileClaiming(3u << 20);
+    MemoryFile input = TinyFileClaiming((3u << 20) + 5);
     CountingFile output;
     Console console;
     EXPECT_EQ(tarnok_run(TarnokMode::expand, input, output, console.get()), TARNOK_EXIT_OK);
-    EXPECT_EQ(output.total, 3u << 20);
+    EXPECT_EQ(output.total, (3u << 20) + 5);
     EXPECT_EQ(output.nonzero, 0u);
     EXPECT_EQ(output.largest_piece, 8192u);
+    EXPECT_EQ(output.last_piece, 5u);
     EXPECT_EQ(console.Text(), "");
 }
 
