@@ -51,6 +51,9 @@ class DialogWindow : public QDialog {
             return;
         }
         switch (e->key()) {
+        case Qt::Key_F1: // help: a command to the dialog, which passes it to the application
+            owner_.SendMessage(kMsgCommand, ID_HELP);
+            return;
         case Qt::Key_Escape:
             owner_.SendMessage(kMsgCommand, IDCANCEL);
             return;

@@ -119,4 +119,12 @@ TEST_F(ExitTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
     }
     EXPECT_FALSE(dialog.IsEnded());
 }
+TEST_F(ExitTest, F1SendsTheHelpCommandAndKeepsTheDialog) {
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    QTest::keyClick(dialog.Window(), Qt::Key_F1);
+    const std::vector<std::pair<uint32_t, uintptr_t>> sent{{kMsgCommand, ID_HELP}};
+    EXPECT_EQ(dialog.seen, sent);
+    EXPECT_FALSE(dialog.IsEnded());
+}
 } // namespace
