@@ -54,9 +54,9 @@ void PlayPlaylist(const std::string& path) {
         // dialog keeps its playing look and starts no second playback; PlaySong reports it.
         const bool last = i + 1 == lines.size();
         if (last) playlistflag = 0;
-        listplace = last ? ListPlace::Last : ListPlace::Followed;
+        SetListPlace(last ? ListPlace::Last : ListPlace::Followed);
         PlaySong(lines[i]);
-        listplace = ListPlace::None;
+        SetListPlace(ListPlace::None);
     }
     playlistflag = 0;
 }

@@ -57,7 +57,13 @@ void EndHandshake() {
 }
 } // namespace
 
+namespace {
 thread_local ListPlace listplace = ListPlace::None;
+} // namespace
+
+void SetListPlace(ListPlace place) {
+    listplace = place;
+}
 
 void OpenSongOutput() {
     // Between two songs of a list, stopflag is clear (the last song's end handshake cleared

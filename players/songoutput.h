@@ -9,8 +9,8 @@ enum class ListPlace {
     Last,     // the last song of a playlist (playlistflag already clear)
 };
 
-// Set by PlayPlaylist around each PlaySong call on its thread; None otherwise.
-extern thread_local ListPlace listplace;
+// Set by PlayPlaylist around each PlaySong call, for the calling thread; None otherwise.
+void SetListPlace(ListPlace place);
 
 // OpenWaveOutput, which clears stopflag. For a song of a playlist, a Stop that came after the
 // previous song ended and before this output opened is kept (stopflag set again), so that
