@@ -231,7 +231,9 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         const auto start = Clock::now();
         const uint64_t framesbefore = counter.Frames();
         while (!done.load()) {
-            if (interrupted.load() != 0 && !stopped) {
+            if (interrupted.load() != 0) {
+                // Asked again at every look: a VTX song clears a stop that came while it
+                // waited for tarnok when its output opens, and Ctrl-C must still end it.
                 RequestStop();
                 stopped = true;
             }

@@ -2,6 +2,8 @@
 // check and the exit statuses.
 #include "cli/options.h"
 #include "cli/player.h"
+#include "engine/session.h"
+#include "players/songframe.h"
 #include "players/vtx_exchange.h"
 #include "tests/cli/child_process.h"
 
@@ -204,6 +206,30 @@ TEST(OvixPlayCapture, TheThreeFormsOfTheDemoTuneSoundAlike) {
     EXPECT_EQ(ReadBytes(dir.File("azx.wav")), psg);
     ASSERT_EQ(vtx.size(), psg.size() + 883 * 4);
     EXPECT_TRUE(std::equal(psg.begin() + 44, psg.end(), vtx.begin() + 44));
+}
+
+// A VTX song clears a stop that came while it awaited tarnok; Ctrl-C then still ends it. At
+// speed 0 the song would hold its first frame until the bound of 500 frames (10 s).
+TEST(OvixPlayInterrupt, CtrlCWhileAVtxSongAwaitsTarnokStillEndsIt) {
+    std::atomic<int> interrupted{0};
+    vtxexchangehooks.program = "/bin/true"; // starts, and never writes the output
+    vtxexchangehooks.pollms = 1;
+    vtxexchangehooks.onpoll = [&](int poll, const std::string&) {
+        if (poll != 1) return;
+        interrupted = 1;
+        while (session.stopflag.load() == 0) // the stop has been asked for
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    songframehooks.limit = 500;
+    songframehooks.count = 0;
+    PlayOptions options;
+    options.m_speed = 0;
+    options.device = "null";
+    options.quiet = true;
+    EXPECT_EQ(RunPlayer(options, {kDemoVtx}, interrupted), kExitInterrupted);
+    EXPECT_LT(songframehooks.count, 500u);
+    songframehooks = SongFrameHooks{};
+    vtxexchangehooks = VtxExchangeHooks{};
 }
 
 TEST(OvixPlayInfo, WithoutAFileItIsTheBundledDemoTune) {
