@@ -82,6 +82,50 @@ TEST(LzhUnpack, MatchCrossingThePieceBoundaryContinues) {
     EXPECT_EQ(d.bytes, expected);
 }
 
+// Complete codes whose longest code words (16 bits) hang below the lookup tables as trees:
+// literal/length lengths 1 to 11 and then, below two 12-bit table entries, one full 4-level
+// tree of sixteen 16-bit words and a lopsided one of 13, 14, 15, 16 and 16 bits; position
+// lengths 1 to 12 and two of 13; pre-tree lengths 1 to 16 and a second 16.
+TEST(LzhUnpack, CodeWordsLongerThanTheTablesWalkTheirTrees) {
+    const uint16_t used[32] = {0x61, 509,  0x00, 256,  0x62, 300,  0xFF, 0x63, 400,  0x64, 257,
+                               0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B,
+                               0x4C, 0x4D, 0x4E, 508,  507,  0x7F, 0x80, 270,  0xFE, 500};
+    const uint8_t lengths[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 16, 16, 16, 16, 16,
+                                 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 13, 14, 15, 16, 16};
+    std::vector<uint8_t> litlen(510, 0);
+    for (int i = 0; i < 32; ++i)
+        litlen[used[i]] = lengths[i];
+    std::vector<uint8_t> position(14);
+    for (uint8_t j = 0; j < 14; ++j)
+        position[j] = j < 12 ? static_cast<uint8_t>(j + 1) : 13;
+    std::vector<uint8_t> pretree(19, 0);
+    pretree[0] = 1; // the 478 zero lengths
+    for (uint8_t p = 3; p < 19; ++p)
+        pretree[p] = p < 18 ? static_cast<uint8_t>(p - 1) : 16;
+
+    // Every used symbol, and every position symbol, several times over.
+    std::vector<Token> tokens;
+    uint32_t x = 5;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        const uint16_t symbol = used[(x >> 8) % 32];
+        const uint32_t j = (x >> 16) % 14;
+        const uint32_t offset = j < 2 ? j : (1u << (j - 1)) | ((x >> 3) & ((1u << (j - 1)) - 1));
+        tokens.push_back({symbol, static_cast<uint16_t>(symbol < 256 ? 0 : offset)});
+    }
+    BitWriter w;
+    PutBlock(w, litlen, position, tokens, pretree);
+    std::vector<uint8_t> expected;
+    ApplyTokens(expected, tokens);
+    const auto size = static_cast<uint32_t>(expected.size());
+    const Decoded inprocess = UnpackInProcess(w.Bytes(), size);
+    EXPECT_EQ(inprocess.result, LZH_UNPACK_OK);
+    EXPECT_TRUE(inprocess.bytes == expected);
+    const Decoded tarnok = ExpandWithTarnok(w.Bytes(), size);
+    EXPECT_EQ(tarnok.result, TARNOK_EXIT_OK);
+    EXPECT_TRUE(tarnok.bytes == expected);
+}
+
 TEST(LzhUnpack, MatchBeforeTheFirstByteCopiesZeros) {
     const std::vector<Token> tokens = {{0x41, 0}, {260, 100}, {0x42, 0}};
     BitWriter w;

@@ -79,14 +79,21 @@ inline void PutSmallLengths(BitWriter& w, const std::vector<uint8_t>& lengths, u
     }
 }
 
-// A block whose literal/length and position codes have the given lengths (each complete),
-// sent with a fixed pre-tree that codes every length on its own (symbols 0 and 3 to 18).
-inline void PutBlock(BitWriter& w, const std::vector<uint8_t>& litlen,
-                     const std::vector<uint8_t>& position, const std::vector<Token>& tokens) {
-    w.Put(16, static_cast<uint32_t>(tokens.size()));
+// A complete pre-tree over symbols 0 and 3 to 18, the ones PutBlock sends lengths with.
+inline std::vector<uint8_t> FlatPretreeLengths() {
     std::vector<uint8_t> pretree(19, 4);
     pretree[1] = pretree[2] = 0;
     pretree[17] = pretree[18] = 5;
+    return pretree;
+}
+
+// A block whose literal/length and position codes have the given lengths (each complete),
+// sent with a pre-tree (lengths over 19 symbols, complete) that codes every length on its own:
+// symbol 0 for a zero, symbol length + 2 for the others.
+inline void PutBlock(BitWriter& w, const std::vector<uint8_t>& litlen,
+                     const std::vector<uint8_t>& position, const std::vector<Token>& tokens,
+                     const std::vector<uint8_t>& pretree = FlatPretreeLengths()) {
+    w.Put(16, static_cast<uint32_t>(tokens.size()));
     PutSmallLengths(w, pretree, 5, true);
     const auto precodes = CanonicalCodes(pretree);
     w.Put(9, static_cast<uint32_t>(litlen.size()));
