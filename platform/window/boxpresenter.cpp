@@ -52,7 +52,11 @@ void ShowNow(const MessageBoxRequest& box) {
         box.owner == BoxOwner::Dialog ? appname : (box.hascaption ? box.caption : std::string()));
     QMessageBox message(IconOf(box.icon), caption, QString::fromStdString(box.text),
                         QMessageBox::Ok, owner);
-    message.setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+    // Without owner it leaves the windows usable; but with a modal window up (About, the
+    // open-file dialog) it would be blocked behind it, so it goes on top of that one.
+    message.setWindowModality(owner                               ? Qt::WindowModal
+                              : QApplication::activeModalWidget() ? Qt::ApplicationModal
+                                                                  : Qt::NonModal);
     QEventLoop loop;
     QObject::connect(&message, &QDialog::finished, &loop, &QEventLoop::quit);
     message.show();

@@ -1,7 +1,10 @@
 // The desktop message boxes: captions, owners and icons, and boxes asked for on other threads.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -92,5 +95,29 @@ TEST_F(BoxPresenterTest, CallerWaitingWhenThePresenterGoesIsReleased) {
     RemoveDesktopBoxPresenter(); // the caller is released whether it queued before or after
     player.join();
     EXPECT_TRUE(shown_.empty());
+}
+// Notes every message box that the desktop blocks behind a modal window.
+class BlockedBoxes : public QObject {
+  public:
+    int blocked = 0;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked && qobject_cast<QMessageBox*>(object)) ++blocked;
+        return false;
+    }
+};
+
+// A box of the playback side that comes while About or the open-file dialog is up must still
+// take the user's click, or its thread (and the buffer-done step) waits for ever.
+TEST_F(BoxPresenterTest, OwnerlessBoxIsNotBlockedBehindAnOpenModalWindow) {
+    BlockedBoxes watch;
+    qApp->installEventFilter(&watch);
+    QDialog modal;
+    QTimer::singleShot(0, [&] {
+        ShowMessageBox("offset: 1", nullptr, BoxIcon::None);
+        modal.reject();
+    });
+    modal.exec();
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.blocked, 0);
 }
 } // namespace
