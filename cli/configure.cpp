@@ -9,8 +9,8 @@ uint32_t StartChannelMask(const PlayOptions& options) {
 
 void ConfigureSession(const PlayOptions& options) {
     const OutputFormat& format = kOutputFormats[options.format];
-    session.SB16Bits = format.sb16bits;
-    session.SBStereo = format.sbstereo;
+    session.SB16Bits = format.bits16;
+    session.SBStereo = format.stereo;
     session.SBRate = options.rate;
     session.SBOversample = 1;
     session.speedfactor = SpeedFactor(options.m_speed);

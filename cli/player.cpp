@@ -153,8 +153,8 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     ConfigureSession(options);
     const bool capture = !options.wavpath.empty();
     const OutputFormat& format = kOutputFormats[options.format];
-    const uint16_t channels = format.sbstereo != 0 ? 2 : 1;
-    const uint16_t bits = format.sb16bits != 0 ? 16 : 8;
+    const uint16_t channels = format.stereo != 0 ? 2 : 1;
+    const uint16_t bits = format.bits16 != 0 ? 16 : 8;
 
     WavFileSink wav;
     CountingSink counter(wav);

@@ -14,7 +14,7 @@
 #include "platform/window/boxpresenter.h"
 #include "players/playcheck.h"
 #include "players/song.h"
-#include "ui/playbackmappings.h"
+#include "players/playmappings.h"
 #include "ui/playbackthread.h"
 #include "ui/playerdialog.h"
 #include "ui/screenshothook.h"

@@ -179,8 +179,8 @@ TEST(FormatMapping, NamesGiveSampleSizeAndChannels) {
                           Case{"8bit/stereo", 0, 1}, Case{"8bit/mono", 0, 0}}) {
         const ParseResult r = ParseOptions({"--format", c.name});
         ASSERT_EQ(r.status, ParseStatus::Run);
-        EXPECT_EQ(kOutputFormats[r.options.format].sb16bits, c.bits16) << c.name;
-        EXPECT_EQ(kOutputFormats[r.options.format].sbstereo, c.stereo) << c.name;
+        EXPECT_EQ(kOutputFormats[r.options.format].bits16, c.bits16) << c.name;
+        EXPECT_EQ(kOutputFormats[r.options.format].stereo, c.stereo) << c.name;
     }
 }
 

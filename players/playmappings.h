@@ -1,5 +1,6 @@
-// From the dialog's controls to the engine's configuration: the output format, the sample
-// rate, the pan bits and On switches of the channel mask, the volume word and the speed.
+// From the Play command's choices to the engine's configuration: the output format, the
+// sample rate, the pan bits and On switches of the channel mask, the volume word and the
+// speed. Shared by the desktop dialog's controls and ovix-play's options.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,17 @@
 
 // An output-format combo item (index 0 "16bit/stereo" .. 3 "8bit/mono").
 struct OutputFormat {
-    int32_t bits16; // SB16Bits
-    int32_t stereo; // SBStereo
+    const char* name; // the combo's item text
+    int32_t bits16;   // SB16Bits
+    int32_t stereo;   // SBStereo
 };
+inline constexpr OutputFormat kOutputFormats[] = {
+    {"16bit/stereo", 1, 1},
+    {"16bit/mono", 1, 0},
+    {"8bit/stereo", 0, 1},
+    {"8bit/mono", 0, 0},
+};
+inline constexpr int kOutputFormatCount = sizeof(kOutputFormats) / sizeof(kOutputFormats[0]);
 // The format of combo index `index`; nullopt for no selection (the engine's stays unchanged).
 std::optional<OutputFormat> OutputFormatOf(int index);
 
@@ -18,6 +27,9 @@ std::optional<int32_t> SampleRateOf(int index);
 
 // The three channels, A, B, C.
 inline constexpr int kChannels = 3;
+
+// Pan positions, as the pan combos' indices.
+enum class Pan { Left = 0, Centre = 1, Right = 2 };
 
 // Pan bits of channel `channel` (0 A .. 2 C) for pan combo index `index` (0 left, 1 centre,
 // 2 right); 0 for no selection.

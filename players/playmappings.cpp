@@ -1,9 +1,8 @@
-#include "ui/playbackmappings.h"
+#include "players/playmappings.h"
 
 #include <array>
 
 namespace {
-constexpr std::array<OutputFormat, 4> kOutputFormats = {{{1, 1}, {1, 0}, {0, 1}, {0, 0}}};
 constexpr std::array<int32_t, 2> kSampleRates = {44100, 22050};
 
 // Rows: channels A, B, C; columns: left, centre, right (bits as in engine/chip.h).
@@ -21,7 +20,8 @@ template <class T, size_t N> std::optional<T> Item(const std::array<T, N>& table
 } // namespace
 
 std::optional<OutputFormat> OutputFormatOf(int index) {
-    return Item(kOutputFormats, index);
+    if (index < 0 || index >= kOutputFormatCount) return std::nullopt;
+    return kOutputFormats[index];
 }
 
 std::optional<int32_t> SampleRateOf(int index) {
