@@ -106,10 +106,13 @@ intptr_t PlayerDialog::OnWaveDone(uintptr_t wparam, intptr_t) {
     session.channelmask =
         SwitchedMask(songchannelmask.load(), {m_channelA != 0, m_channelB != 0, m_channelC != 0});
 
+    // Read before the step: once BufferDone has closed a song's device, the playlist thread
+    // may already clear the flag for the list's last song, which must not end the look.
+    const bool listgoeson = playlistflag.load() != 0;
     inbufferdone_ = true;
     const int32_t ended = BufferDone();
     inbufferdone_ = false;
-    if (ended != 0 && playlistflag.load() == 0) TakeIdleLook();
+    if (ended != 0 && !listgoeson) TakeIdleLook();
 
     const uint32_t percent = session.progresspercent.load();
     m_progressSlider.SetPos(static_cast<int>(percent));
