@@ -66,11 +66,10 @@ void ResetChip() {
     aychip.noiseinc = static_cast<uint32_t>(kNoiseRate / rate * 65536.0 / oversample);
     aychip.envinc = static_cast<uint32_t>(kNoiseRate / rate * 256.0 / oversample);
 
-    // Bits 0 and 1 shift out without feeding back, so a seed of 0 to 3 would decay to 0 and
-    // silence the noise for the whole song (the 7498th seed of a run is 0): give it bit 2.
-    uint32_t seed = NextSeed();
-    if (seed < 4) seed |= 4;
-    aychip.noiseshift = seed;
+    // Kept as the Part has it, on purpose: a seed of 0 to 3 (the 7498th, 8002nd, 9625th song
+    // of a run) dies out to 0 within two shifts and keeps noise-gated channels silent for that
+    // song. Do not "fix" it: output is bit-exact with the original for every song of a run.
+    aychip.noiseshift = NextSeed();
 
     ScaleVolumeTable();
     ClearEvents();

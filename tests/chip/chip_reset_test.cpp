@@ -1,6 +1,8 @@
 // ResetChip: increments and sample stamps from the rate, the start state, the noise seeds.
 #include "chip_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 struct RateCase {
@@ -87,15 +89,31 @@ TEST_F(ChipTest, NoiseSeedsFollowTheReferenceGeneratorFromTheStartOfTheRun) {
     EXPECT_EQ(aychip.noiseshift, 16838u);
 }
 
-// The 7498th value of the generator is 0, which would keep the noise silent for a whole song.
-TEST_F(ChipTest, SeedThatWouldDieOutGetsBitTwo) {
+// The Part seeds with the generator's value as it is, even when that value dies out: the 7498th
+// song of a run gets 0, the 8002nd 1 and the 9625th 3, and a channel gated by the noise is
+// silent for that whole song. A seed "repaired" to keep the noise alive would fail here.
+TEST_F(ChipTest, SeedsThatDieOutAreKeptAsTheGeneratorGivesThem) {
     ResetNoiseSeed();
-    for (int song = 1; song < 7498; ++song) {
+    std::vector<uint32_t> seeds(1); // seeds[song], from song 1
+    for (int song = 1; song <= 9625; ++song) {
         ResetChip();
-        ASSERT_GE(aychip.noiseshift, 4u) << song;
+        seeds.push_back(aychip.noiseshift);
     }
-    ResetChip();
-    EXPECT_EQ(aychip.noiseshift, 4u);
+    EXPECT_EQ(seeds[7498], 0u);
+    EXPECT_EQ(seeds[8002], 1u);
+    EXPECT_EQ(seeds[9625], 3u);
+    EXPECT_EQ(std::count_if(seeds.begin() + 1, seeds.end(), [](uint32_t v) { return v < 4; }), 3);
+
+    // The 7498th song: noise of A on, tone off, full volume. The gate never opens.
+    StartSong(44100, 0);
+    aychip.noiseshift = seeds[7498];
+    Write(7, 0x37);
+    Write(8, 15);
+    Write(6, 1);
+    for (int frame = 0; frame < 3; ++frame)
+        for (uint16_t w : Frame())
+            ASSERT_EQ(w, 0) << frame;
+    EXPECT_EQ(aychip.noiseshift, 0u);
 }
 
 struct ShiftCase {
