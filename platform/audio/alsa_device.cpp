@@ -7,9 +7,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <new>
 
+extern "C" {
+// ALSA's own error printer writes "ALSA lib ..." lines on stderr (a missing card, an unknown
+// PCM name) before our message; every failure reaches the user as our result code instead.
+static void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+}
+
 namespace {
+
+void SilenceAlsaErrors() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)snd_lib_error_set_handler(&QuietAlsaError); });
+}
 
 struct PcmCloser {
     void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
@@ -20,6 +32,7 @@ constexpr unsigned kLatencyUs = 100000; // ALSA's own ring: 0.1 s, well below on
 
 // Opens name and sets format; kWaveOk, kWaveBadDevice (cannot open) or kWaveBadFormat.
 WaveResult OpenPcm(const std::string& name, const WaveFormat& f, PcmHandle& out) {
+    SilenceAlsaErrors();
     snd_pcm_t* raw = nullptr;
     if (snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0 || !raw)
         return kWaveBadDevice;

@@ -114,12 +114,23 @@ TEST_F(AudioTest, ResetGivesEveryQueuedBufferBackWithItsMessage) {
     EXPECT_EQ(WaveOutWrite(nullptr, &ha), kWaveInvalidHandle);
 }
 
-TEST_F(AudioTest, MissingCardFailsAtOnce) {
-    SetAudioDevice("hw:97");
-    WaveDevice* d = nullptr;
-    EXPECT_NE(WaveOutQuery(Format(2, 16, 44100)), kWaveOk);
-    EXPECT_EQ(WaveOutOpen(&d, Format(2, 16, 44100), &target), kWaveBadDevice);
-    EXPECT_EQ(d, nullptr);
+// And quietly: ALSA's own "ALSA lib ..." lines would come before the program's message.
+TEST_F(AudioTest, MissingCardFailsAtOnceWithoutAlsasOwnMessages) {
+    for (const char* name : {"hw:97", "ovix-no-such-pcm", "default"}) {
+        SetAudioDevice(name);
+        ::testing::internal::CaptureStderr();
+        WaveDevice* d = nullptr;
+        const WaveResult query = WaveOutQuery(Format(2, 16, 44100));
+        const WaveResult open = WaveOutOpen(&d, Format(2, 16, 44100), &target);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (d) { // "default" on a machine with sound
+            EXPECT_EQ(WaveOutClose(d), kWaveOk);
+            continue;
+        }
+        EXPECT_NE(query, kWaveOk) << name;
+        EXPECT_EQ(open, kWaveBadDevice) << name;
+        EXPECT_EQ(err, "") << name;
+    }
 }
 
 TEST_F(AudioTest, AlsaFilePcmWritesWhatWasPlayed) {
