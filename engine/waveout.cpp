@@ -1,6 +1,7 @@
 // The double-buffered output. Besides the flags the two threads share, one mutex guards the
 // device's lifetime (open, the buffer-done step, close, volume), so a close on one thread
-// never frees a device another is using. No message box is shown with it held.
+// never frees a device another is using. The engine shows no message box with it held; the
+// wait hook may (the desktop's), so nothing that can run under such a box may take it.
 #include "engine/waveout.h"
 
 #include "engine/session.h"
@@ -18,10 +19,10 @@ namespace {
 
 enum class Mode { None, Live, Failed, Capture };
 
-// How the first packet meets the device. Open: both silent buffers queued. Late1/Late2: the
-// first (and second) silent buffer came back before the first packet was complete; silent
-// fillers keep two buffers in flight meanwhile. Running: the alternation runs.
-enum Phase : int { kOpen, kLate1, kLate2, kRunning };
+// How the first packet meets the device. Open: both silent buffers queued. Late: a silent
+// buffer came back before the first packet was complete; silent fillers keep two buffers in
+// flight until both are back and the packet is done. Running: the alternation runs.
+enum Phase : int { kOpen, kLate, kRunning };
 
 std::mutex devicemutex;
 std::atomic<Mode> mode{Mode::None};
@@ -34,8 +35,13 @@ std::atomic<void (*)()> waithook{nullptr};
 // Under devicemutex (the buffer-done step and the closes).
 uint8_t* fillerdata = nullptr;
 WaveHeader fillerheader[2];
-int nextfiller = 0;
-int pendingfillers = 0; // fillers queued ahead of our buffers, whose messages are skipped
+
+// Whether the device still holds h. The buffer-done step goes by the headers, not by counting
+// messages, so a message that is not the one it expects (a filler's, or one of an earlier
+// song's device handled late) finds its buffer still queued and changes nothing.
+bool Queued(const WaveHeader& h) {
+    return (h.flags.load() & kWaveHeaderInQueue) != 0;
+}
 
 void SleepMs() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -87,7 +93,6 @@ void CloseLocked() {
     fillerdata = nullptr;
     for (WaveHeader& h : fillerheader)
         h.data = nullptr, h.flags = 0;
-    pendingfillers = 0;
     mode = Mode::None;
 }
 
@@ -97,39 +102,46 @@ void ResetHandoff() {
     session.orderflag = 1;
 }
 
-// With devicemutex held: queues a silent filler, so two buffers stay in flight while the
-// first packet is late.
-WaveResult QueueFiller(WaveDevice* d) {
+// With devicemutex held: queues silent fillers until two buffers are in flight, so the device
+// never runs dry while the first packet is late.
+WaveResult TopUpFillers(WaveDevice* d) {
     const uint32_t size = static_cast<uint32_t>(session.buffersize.load());
-    if (!fillerdata) {
-        fillerdata = new (std::nothrow) uint8_t[size]();
-        if (!fillerdata) return kWaveNoMemory;
-        for (WaveHeader& h : fillerheader) {
-            h.data = fillerdata;
-            h.length = size;
-            if (const WaveResult r = WaveOutPrepareHeader(d, &h); r != kWaveOk) return r;
+    int inflight = 0;
+    for (const WaveHeader* h :
+         {&session.waveheader[0], &session.waveheader[1], &fillerheader[0], &fillerheader[1]})
+        inflight += Queued(*h) ? 1 : 0;
+    for (WaveHeader& h : fillerheader) {
+        if (inflight >= 2) break;
+        if (Queued(h)) continue;
+        if (!fillerdata) {
+            fillerdata = new (std::nothrow) uint8_t[size]();
+            if (!fillerdata) return kWaveNoMemory;
+            for (WaveHeader& f : fillerheader) {
+                f.data = fillerdata;
+                f.length = size;
+                if (const WaveResult r = WaveOutPrepareHeader(d, &f); r != kWaveOk) return r;
+            }
         }
+        if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) return r;
+        ++inflight;
     }
-    WaveHeader& h = fillerheader[nextfiller];
-    nextfiller ^= 1;
-    const WaveResult r = WaveOutWrite(d, &h);
-    if (r == kWaveOk) ++pendingfillers;
-    return r;
+    return kWaveOk;
 }
 
-// With devicemutex held: a message before the alternation runs (phase Late1 or Late2 now).
-// Once both our buffers are back and the first packet is complete, they are queued again,
-// in order, behind the fillers: the state is then that of a song whose first packet came
-// in time, and the renderer writes the second packet into a buffer that is not playing.
+// With devicemutex held: a message in phase Late. Once both our buffers are back and the
+// first packet is complete, they are queued again, in order, behind the fillers: the state is
+// then that of a song whose first packet came in time, and the renderer writes the second
+// packet into a buffer that is not playing.
 WaveResult EarlyBuffer(WaveDevice* d) {
-    if (phase == kLate2 && firstready.load()) {
-        for (WaveHeader& h : session.waveheader)
-            if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) return r;
+    WaveHeader* ours[2] = {&session.waveheader[0], &session.waveheader[1]};
+    if (firstready.load() && !Queued(*ours[0]) && !Queued(*ours[1])) {
+        for (WaveHeader* h : ours)
+            if (const WaveResult r = WaveOutWrite(d, h); r != kWaveOk) return r;
         phase = kRunning;
         session.startedflag = 1;
         return kWaveOk;
     }
-    return QueueFiller(d);
+    return TopUpFillers(d);
 }
 
 // With devicemutex held: the write failed: end the song now (see waveout.h).
@@ -259,34 +271,36 @@ bool BeginAlternation() {
 
 int32_t BufferDone() {
     std::unique_lock lock(devicemutex);
-    const Mode m = mode.load();
-    if (m == Mode::Failed) return failurereported.exchange(true) ? 0 : 1;
+    // A failed open reports the song's end once, also when the song loader has already wound
+    // the output down by the time its message is handled.
+    if (failure.load() != WaveOutputFailure::None && !failurereported.exchange(true)) return 1;
     WaveDevice* d = session.device.load();
-    if (m != Mode::Live || !d) return 0; // before the open, after the close, capture
+    if (mode.load() != Mode::Live || !d) return 0; // none open, closed, failed, capture
 
     int ph = phase.load();
-    if (ph == kOpen && !phase.compare_exchange_strong(ph, kLate1)) ph = phase.load();
-    if (ph != kRunning) { // a silent buffer or a filler came back before the start
-        if (ph == kLate1)
-            phase = kLate2; // the second silent buffer is back too
-        else if (ph == kLate2)
-            --pendingfillers;
+    if (ph == kOpen) {
+        // The first silent buffer is still queued: not its message, but a late one of another
+        // device (or of a failed open) that reached this song.
+        if (Queued(session.waveheader[0])) return 0;
+        ph = phase.compare_exchange_strong(ph, kLate) ? kLate : phase.load();
+    }
+    if (ph == kLate) { // a silent buffer or a filler came back before the first packet
         if (const WaveResult r = EarlyBuffer(d); r != kWaveOk) {
             FailWrite(r, lock);
             return 1;
         }
         return 0;
     }
-    if (pendingfillers > 0) { // a filler queued ahead of the restarted buffers
-        --pendingfillers;
-        return 0;
-    }
+
+    // The buffer to queue is the one that has just finished; while the device still holds it,
+    // this message was a filler's ahead of it (or a late one): nothing to do yet.
+    WaveHeader& h = session.waveheader[session.orderflag.load() == 1 ? 0 : 1];
+    if (Queued(h)) return 0;
 
     while (session.readyflag.load() == 0 && session.stopflag.load() == 0) {
         if (void (*hook)() = waithook.load()) hook();
         SleepMs();
     }
-    WaveHeader& h = session.waveheader[session.orderflag.load() == 1 ? 0 : 1];
     if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) {
         FailWrite(r, lock);
         return 1;

@@ -17,7 +17,8 @@ void OpenWaveOutput();
 // or after a stop request closes the device. 1: the song's output has ended (or queuing
 // failed, or, once, the open failed); 0 otherwise. A failed queuing also sets stopflag and
 // closes the device at once, so the song ends and nothing waits for a message that no
-// longer comes.
+// longer comes. A message while the buffer it stands for is still queued (a filler's ahead
+// of it, or another song's handled late) changes nothing and returns 0.
 int32_t BufferDone();
 
 // Called on every 1 ms pass of BufferDone's wait for the next packet (nullptr: none). The
@@ -31,8 +32,9 @@ void CloseWaveOutput();
 // The song loader's side of the end handshake, after it has set stopflag: waits (1 ms polls)
 // until the buffer-done step has closed the device, and itself ends and releases an output
 // that will never be closed that way (a failed open or write, a song that ended before its
-// first packet, capture mode). Returns with the device closed and the buffers freed. A
-// device that sends no message for 2 s (or 3 packets, if longer) is closed here too.
+// first packet, capture mode). Returns with the device closed and the buffers freed. An
+// output that the buffer-done step has not closed 2 s (or 3 packets' time, if longer) after
+// the call is closed here too: a device gone quiet, a message loop that no longer runs.
 void WaitWaveOutputEnd();
 
 // Why the current (or last) song's output failed; None while it runs or after a clean end.

@@ -31,10 +31,13 @@ TEST_F(WaveOutTest, AlternationPlaysEveryPacketInOrder) {
     }
     EXPECT_EQ(TakeTestDevicePlayed(), expected);
 
-    // A stop releases the waiting player at once and closes at the next message.
+    // A stop releases the waiting player at once (1 ms polls; the bound is generous for loaded
+    // sanitizer runs) and closes at the next message.
+    const auto stop = std::chrono::steady_clock::now();
     session.stopflag = 1;
     auto joined = std::async(std::launch::async, [&] { player.join(); });
-    EXPECT_EQ(joined.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(joined.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(200));
     ASSERT_EQ(FinishTestBuffer(), 1);
     EXPECT_EQ(BufferDone(), 1);
     EXPECT_FALSE(GetTestDeviceState().open);
@@ -45,6 +48,23 @@ TEST_F(WaveOutTest, AlternationPlaysEveryPacketInOrder) {
     EXPECT_EQ(posts, 5 + 2); // the reset gave the two queued buffers back
     for (int i = 5; i < posts; ++i)
         EXPECT_EQ(BufferDone(), 0);
+}
+
+// With the default of 32 frames a packet: the 32nd call completes the first packet and returns
+// at once, the 64th waits until the buffer-done step has inverted orderflag.
+TEST_F(WaveOutTest, ThirtySecondCallReturnsAtOnceAndTheSixtyFourthWaits) {
+    Configure(0, 0, 22050, 32);
+    OpenWaveOutput();
+    StartPlayer();
+    ExpectBlockedAfter(63);
+    EXPECT_EQ(session.startedflag.load(), 1);
+    EXPECT_EQ(session.orderflag.load(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rendered.load(), 63); // still waiting
+    ASSERT_EQ(FinishTestBuffer(), 1);
+    EXPECT_EQ(BufferDone(), 0);
+    EXPECT_EQ(session.orderflag.load(), 0);
+    ExpectBlockedAfter(95); // the 64th returned; the 96th waits in its turn
 }
 
 class LateFirstPacketTest : public WaveOutTest, public ::testing::WithParamInterface<int> {};
@@ -133,6 +153,61 @@ TEST_F(WaveOutTest, HeadlessTargetRunsASongToItsEndHandshake) {
     ASSERT_GE(played.size(), song.size());
     EXPECT_TRUE(std::equal(song.begin(), song.end(), played.begin()));
     session.callbackwindow = &target;
+}
+
+} // namespace
+
+namespace {
+
+// A message handled after the next song has opened (a failed open's, or a closing device's
+// whose header was not queued again) is not the first silent buffer's: the song starts as if
+// it had never come. Before the fix it was taken for buffer 0 coming back early, and the
+// restart then queued buffer 1 while it played: "couldn't write the buffer 33!".
+TEST_F(WaveOutTest, LateMessageOfAFailedSongDoesNotDisturbTheNextOne) {
+    SetTestDeviceFailures({0, kWaveBadDevice, 0, 0, 0});
+    OpenSmall(); // song 1: the open fails and posts its one message
+    ASSERT_EQ(target.posts.load(), 1);
+    WaitWaveOutputEnd(); // its loader winds down before the message is handled
+    session.stopflag = 0;
+    SetTestDeviceFailures({});
+    boxes.Clear();
+
+    // Song 2.
+    OpenSmall();
+    EXPECT_EQ(BufferDone(), 0); // song 1's message, handled only now
+    EXPECT_EQ(Queue(), (std::vector<WaveHeader*>{H(0), H(1)}));
+    StartPlayer();
+    ExpectBlockedAfter(2 * kPacket - 1); // the first packet was in time: no late start
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_EQ(FinishTestBuffer(), 1);
+        EXPECT_EQ(BufferDone(), 0);
+        ExpectBlockedAfter((k + 2) * kPacket - 1);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A message while the buffer it should concern is still queued changes nothing, in every
+// phase: no third filler while the first packet is late, no early write while running.
+TEST_F(WaveOutTest, MessageWhoseBufferIsStillQueuedChangesNothing) {
+    OpenSmall();
+    ASSERT_EQ(FinishTestBuffer(), 1);
+    EXPECT_EQ(BufferDone(), 0); // buffer 0 back before the first packet: a filler
+    ASSERT_EQ(Queue().size(), 2u);
+    EXPECT_EQ(BufferDone(), 0); // a stray one: two are in flight already
+    EXPECT_EQ(Queue().size(), 2u);
+
+    StartPlayer();
+    ExpectBlockedAfter(kPacket - 1);
+    ASSERT_EQ(FinishTestBuffer(), 1); // buffer 1 back: both restart behind the filler
+    EXPECT_EQ(BufferDone(), 0);
+    ExpectBlockedAfter(2 * kPacket - 1);
+    const std::vector<WaveHeader*> running = Queue();
+    ASSERT_EQ(running.size(), 3u);
+    EXPECT_EQ(BufferDone(), 0); // stray: buffer 0 is still queued
+    EXPECT_EQ(Queue(), running);
+    EXPECT_EQ(session.orderflag.load(), 1);
+    EXPECT_EQ(session.readyflag.load(), 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace

@@ -104,6 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SecondWrite", {0, 0, 0, 5, 2}, {kWrite5}, WaveOutputFailure::Write, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The loader's handshake may wind the output down before the failed open's message is
+// handled: the end is reported all the same, once.
+TEST_F(WaveOutTest, FailedOpenIsReportedOnceAfterTheHandshakeToo) {
+    SetTestDeviceFailures({0, kWaveBadDevice, 0, 0, 0});
+    OpenSmall();
+    WaitWaveOutputEnd();
+    ASSERT_EQ(target.posts.load(), 1);
+    EXPECT_EQ(BufferDone(), 1);
+    EXPECT_EQ(BufferDone(), 0);
+    EXPECT_EQ(LastWaveOutputFailure(), WaveOutputFailure::Open);
+}
+
 TEST_F(WaveOutTest, FailedWriteInBufferDoneEndsTheSongAndClosesTheDevice) {
     SetTestDeviceFailures({0, 0, 0, 5, 3}); // the two at open succeed
     OpenSmall();
@@ -119,6 +131,27 @@ TEST_F(WaveOutTest, FailedWriteInBufferDoneEndsTheSongAndClosesTheDevice) {
     for (int i = 1; i < target.posts.load(); ++i)
         EXPECT_EQ(BufferDone(), 0); // the messages of the reset
     WaitWaveOutputEnd();
+}
+
+// A running song whose device has gone quiet (no message comes, so the buffer-done step never
+// closes it): the loader's handshake closes it itself after 2 s, and releases everything.
+TEST_F(WaveOutTest, HandshakeClosesARunningDeviceThatSendsNoMoreMessages) {
+    OpenSmall();
+    StartPlayer();
+    ExpectBlockedAfter(2 * kPacket - 1);
+    session.stopflag = 1;
+    player.join();
+    const auto start = std::chrono::steady_clock::now();
+    WaitWaveOutputEnd(); // the test device's clock stands still
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1990));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_FALSE(GetTestDeviceState().open);
+    EXPECT_EQ(session.wavebuffer[0].load(), nullptr);
+    EXPECT_EQ(session.startedflag.load(), 0);
+    EXPECT_EQ(session.orderflag.load(), 1);
+    for (int i = 0; i < target.posts.load(); ++i)
+        EXPECT_EQ(BufferDone(), 0); // the messages of the close's reset
 }
 
 TEST_F(WaveOutTest, VolumeWordReachesTheOpenDeviceOnly) {
