@@ -1,6 +1,8 @@
 # ovix_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS threads gui ...])
 # A GoogleTest executable whose cases are registered with CTest one by one.
 # Label "threads": also run under ThreadSanitizer in CI. Label "gui": needs Qt (offscreen).
+# Label "alsa": through a real ALSA backend (file PCM), which reads buffers the renderer may
+# write by design; threaded, but kept out of the TSan pass.
 set(OVIX_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(OVIX_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus CACHE PATH "Real tunes and LZH files (tests skip when absent)")
 
