@@ -189,8 +189,9 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     HeadlessWaveTarget target({
         [&] {
             ApplyLiveSettings(options);
-            // The volume acts on the device, as the dialog's slider does.
-            if (WaveDevice* device = session.device.load()) WaveOutSetVolume(device, volume);
+            // The volume acts on the device, as the dialog's slider does; under the output's
+            // lock, since the playback thread may close the device at the same moment.
+            (void)SetWaveOutputVolume(volume);
         },
         [] { return BufferDone(); },
         {},

@@ -30,7 +30,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 step "ThreadSanitizer (tests labelled threads)"
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DOVIX_WERROR=ON -DOVIX_SANITIZE=thread -DOVIX_BENCH=OFF -DOVIX_GUI=OFF
 # Always the null device here: an ALSA device reads the first wave buffer while the renderer
-# writes the first packet into it (Part 1.3's design: only the sound is affected), which
+# writes the first packet into it (by design: only the sound is affected), which
 # ThreadSanitizer rightly reports. The null device never reads the buffers.
 OVIX_AUDIO_DEVICE=null ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 

@@ -55,7 +55,7 @@ void PlayerDevice::Loop() {
         const uint32_t n =
             std::min<uint32_t>(static_cast<uint32_t>(piece.size()), usable - position);
         // Read while it plays, piece by piece: the engine writes the song's first packet into
-        // the first buffer while that buffer sounds (Part 1.3), so these bytes may change under
+        // the first buffer while that buffer sounds (by design), so these bytes may change under
         // us. That can only alter the sound, never crash: the buffer lives until the device is
         // closed (the engine frees it after WaveOutClose has joined this thread). It is a data
         // race by the letter, hence the null device (which reads nothing) under TSan in CI.

@@ -1,4 +1,4 @@
-// The chip against a second, literal reading of Part 1.2: one subtraction per loop pass, the
+// The chip against a second, literal reading of its rules: one subtraction per loop pass, the
 // tables written out, nothing shared with engine/ but the event queue. Random register scripts
 // (every register, stamps in and out of order, past the frame end) over several frames, at
 // the three rates of the program, mono and stereo, with the channel mask changed between
@@ -17,7 +17,7 @@ struct RefTone {
     uint32_t tonedisable = 1, noisedisable = 1, volume = 0, envmode = 0;
 };
 
-// Part 1.2, as written there.
+// The chip rules, as written.
 struct RefChip {
     RefTone t[3];
     uint32_t noisereg = 0, noiseperiod = 0xFFFFFFFF, noisecounter = 0, noisebit = 0;

@@ -2,7 +2,7 @@
 // engine's hand-off, the backend's own pacing and its piece-by-piece reading, end to end.
 //
 // Not labelled "threads" on purpose: a real device reads a queued buffer while it plays, and by
-// Part 1.3's design the renderer may write a packet into such a buffer (the first packet, or
+// design the renderer may write a packet into such a buffer (the first packet, or
 // any packet on a machine too slow for real time). That only affects the sound, but it is a
 // data race by the letter, and ThreadSanitizer under load would report it. This test holds
 // the first packet back until both silent buffers are home, so it never writes a playing one.
