@@ -11,9 +11,6 @@
 #include <vector>
 
 namespace {
-// Frames per input: enough to cross a few packets, few enough for thousands of runs a second.
-constexpr uint64_t kFrameLimit = 120;
-
 class NullSink final : public FrameSink {
   public:
     bool WriteFrame(const uint8_t*, size_t) override { return true; }
@@ -21,7 +18,7 @@ class NullSink final : public FrameSink {
 NullSink nullsink;
 } // namespace
 
-void FuzzPlay(void (*player)(), const uint8_t* data, size_t size) {
+void FuzzPlay(void (*player)(), const uint8_t* data, size_t size, bool opensoutput) {
     static const bool ready = [] {
         SetBoxPresenter([](const MessageBoxRequest&) {});
         // The players are under test, not the chip: the smallest output (8000 Hz mono, 161
@@ -37,12 +34,12 @@ void FuzzPlay(void (*player)(), const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data + 1, data + size); // exact size: ASan sees any overread
     session.framesink = &nullsink;
     session.stopflag = 0;
-    songframehooks.limit = kFrameLimit;
+    songframehooks.limit = kFuzzFrameLimit;
     songframehooks.count = 0;
     SetupSession();
     ResetChip();
     ClearSongInfo();
-    OpenWaveOutput();
+    if (!opensoutput) OpenWaveOutput();
     songdata = bytes.data();
     songsize = static_cast<uint32_t>(bytes.size());
     player();

@@ -5,5 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Frames rendered per input at the most: enough to cross a few packets, few enough for
+// thousands of runs a second.
+inline constexpr uint64_t kFuzzFrameLimit = 120;
+
 // Runs player on data[1..] as songdata; data[0] picks the speed (1.0, 0.5, 2.0, 0.1, 0.0, 1.5).
-void FuzzPlay(void (*player)(), const uint8_t* data, size_t size);
+// opensoutput: the player calls OpenWaveOutput itself (VTX, after unpacking).
+void FuzzPlay(void (*player)(), const uint8_t* data, size_t size, bool opensoutput = false);
