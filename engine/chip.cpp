@@ -4,6 +4,7 @@
 #include "engine/session.h"
 
 AyChip aychip;
+ChipModel chipmodel;
 uint32_t samplestamps[kMaxSampleStamps];
 uint32_t samplestampcount = 0;
 uint16_t volumetable[16];

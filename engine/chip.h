@@ -21,6 +21,18 @@ inline constexpr uint32_t ChannelRightBit(int c) {
 // A period that no counter ever passes: the state of every period until it is written.
 inline constexpr uint32_t kPeriodUnset = 0xFFFFFFFF;
 
+// The chip a song is played on. PSG, VTX and AZX keep the default (the Spectrum 128's AY);
+// a player that wants another sets chipmodel before ResetChip, and the song dispatcher puts
+// the default back before each song.
+enum class ChipType : uint8_t { Ay, Ym }; // AY-3-8910; YM2149 (32-step envelope)
+inline constexpr uint32_t kDefaultChipClock = 1773400; // Hz
+struct ChipModel {
+    ChipType type = ChipType::Ay;
+    uint32_t clock = kDefaultChipClock; // Hz
+    bool operator==(const ChipModel&) const = default;
+};
+extern ChipModel chipmodel;
+
 // One tone channel with its mixer bits and its volume register.
 struct AyTone {
     uint32_t tonereg = 0;               // 12-bit period as written to the two registers
