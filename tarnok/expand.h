@@ -13,6 +13,7 @@ enum class ExpandStatus {
 
 // Expands full_size bytes (signed: 0 or below gives nothing) of the stream that io's input
 // file delivers past its size field into io's output, in pieces of at most 8192 bytes; bits
-// past the stream read as 0. Stops, still ok, at the first piece the output refuses.
+// past the stream read as 0. Stops, still ok, at the first piece an open output refuses; an
+// output that failed to open is skipped while the whole stream is decoded.
 // packed_left must hold the stream bytes available. allocator nullptr means the C heap.
 ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* allocator);

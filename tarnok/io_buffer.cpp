@@ -7,15 +7,10 @@ void io_start(IoBuffer& io, TarnokFile* input, TarnokFile* output) {
     io.input = input;
     io.output = output;
     io.packed_left = 0;
-    io.size_field_pending = false;
     io.io_pos = 0;
 }
 
 void io_flush(IoBuffer& io) {
-    if (io.size_field_pending) {
-        io.output->Write(io.size_field, sizeof io.size_field);
-        io.size_field_pending = false;
-    }
     if (io.io_pos != 0) io.output->Write(io.io_buffer, io.io_pos);
     io.io_pos = 0;
 }

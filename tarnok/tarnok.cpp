@@ -32,10 +32,13 @@ int compress(IoBuffer& io, std::FILE* console, const LzhAllocator* allocator) {
         std::fflush(console);
         return TARNOK_EXIT_FAILED;
     }
+    // Straight to the file, before the encoder asks for its memory: a run that ends with 203
+    // leaves the field alone in the output.
     const auto size = static_cast<uint32_t>(full_size);
+    uint8_t field[4];
     for (uint32_t i = 0; i < 4; ++i)
-        io.size_field[i] = static_cast<uint8_t>(size >> (8 * i));
-    io.size_field_pending = true;
+        field[i] = static_cast<uint8_t>(size >> (8 * i));
+    io.output->Write(field, sizeof field);
     if (lzh_encode(io_input_source(io), io_output_sink(io), allocator) != LzhEncodeStatus::ok) {
         return report_no_memory(console, "compress");
     }

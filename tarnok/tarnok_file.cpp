@@ -35,6 +35,7 @@ int64_t StdioFile::Size() {
 }
 
 uint32_t MemoryFile::Read(uint8_t* dest, uint32_t max) {
+    if (!open) return 0;
     const size_t n = std::min<size_t>(max, bytes.size() - std::min(read_pos, bytes.size()));
     if (n > 0) std::memcpy(dest, bytes.data() + read_pos, n);
     read_pos += n;
@@ -43,6 +44,7 @@ uint32_t MemoryFile::Read(uint8_t* dest, uint32_t max) {
 
 bool MemoryFile::Write(const uint8_t* source, uint32_t count) {
     ++write_calls;
+    if (!open) return false;
     const size_t n = std::min<size_t>(count, capacity - std::min(capacity, bytes.size()));
     bytes.insert(bytes.end(), source, source + n);
     return n == count;

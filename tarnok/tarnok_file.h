@@ -17,6 +17,8 @@ class TarnokFile {
     virtual bool Write(const uint8_t* source, uint32_t count) = 0;
     // Size in bytes (0 when unknown); leaves the read position at the start.
     virtual int64_t Size() = 0;
+    // false for a file that failed to open: it reads nothing and drops every write.
+    virtual bool IsOpen() const { return true; }
 };
 
 // A file on disk through the C library.
@@ -27,7 +29,7 @@ class StdioFile final : public TarnokFile {
     ~StdioFile() override;
     StdioFile(const StdioFile&) = delete;
     StdioFile& operator=(const StdioFile&) = delete;
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const override { return file_ != nullptr; }
     uint32_t Read(uint8_t* dest, uint32_t max) override;
     bool Write(const uint8_t* source, uint32_t count) override;
     int64_t Size() override;
@@ -38,7 +40,7 @@ class StdioFile final : public TarnokFile {
 
 // A file in memory: reads from bytes, appends writes to bytes. A nonzero reported_size
 // overrides the size it gives (to stand for files too large to hold); capacity caps bytes as
-// a full disk would.
+// a full disk would; open false stands for a file that failed to open.
 class MemoryFile final : public TarnokFile {
   public:
     MemoryFile() = default;
@@ -46,10 +48,12 @@ class MemoryFile final : public TarnokFile {
     uint32_t Read(uint8_t* dest, uint32_t max) override;
     bool Write(const uint8_t* source, uint32_t count) override;
     int64_t Size() override;
+    bool IsOpen() const override { return open; }
 
     std::vector<uint8_t> bytes;
     size_t read_pos = 0;
     int64_t reported_size = 0;
     size_t capacity = SIZE_MAX;
     int write_calls = 0;
+    bool open = true;
 };

@@ -124,4 +124,21 @@ TEST(TarnokCli, OutputThatCannotBeCreatedStillExitsZero) {
     EXPECT_EQ(RunTarnok(scratch, {scratch / "in", scratch / "no/such/dir/out"}).exit_code, 0);
 }
 
+TEST(TarnokCli, CorruptStreamExitsOneWhetherOrNotTheOutputCanBeCreated) {
+    // The bad table comes in the second block, after a piece that would have been written.
+    ScratchDir scratch("corrupt");
+    BitWriter w;
+    PutBlock(w, WideLitlenLengths(), WidePositionLengths(),
+             std::vector<Token>(9000, Token{0x5A, 0}));
+    w.Put(16, 1);
+    w.Put(5, 1);
+    w.Put(3, 1);
+    WriteBytes(scratch / "in", WithSizeField(20000, w.Bytes()));
+    for (const char* out : {"out", "no/such/dir/out"}) {
+        const TarnokOutcome r = RunTarnok(scratch, {scratch / "in", scratch / out, "E"});
+        EXPECT_EQ(r.exit_code, 1) << out;
+        EXPECT_EQ(r.out + r.err, "") << out;
+    }
+}
+
 } // namespace
