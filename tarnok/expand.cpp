@@ -49,7 +49,10 @@ ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* 
         }
         // Nothing more can reach an open output that refused bytes (a full disk): stop rather
         // than decode up to 2 GiB that a corrupt size field may ask for.
-        if (writing && !io.output->Write(window, n)) break;
+        if (writing && !io.output->Write(window, n)) {
+            status = ExpandStatus::write_failed;
+            break;
+        }
         full_size -= static_cast<int32_t>(n);
     }
     d.window = nullptr;
