@@ -1,5 +1,6 @@
 #include "tests/cli/child_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -71,6 +72,29 @@ ChildResult RunOvixPlay(const std::vector<std::string>& args) {
     r.out = ReadText(dir.File("out"));
     r.err = ReadText(dir.File("err"));
     return r;
+}
+
+uint64_t BytesWritten(pid_t pid) {
+    const std::string io = ReadText("/proc/" + std::to_string(pid) + "/io");
+    const size_t at = io.find("wchar: ");
+    return at == std::string::npos ? 0 : std::strtoull(io.c_str() + at + 7, nullptr, 10);
+}
+
+bool WaitForWritten(pid_t pid, uint64_t bytes) {
+    for (int i = 0; i < 12000; ++i) {
+        if (BytesWritten(pid) > bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::vector<std::string> FolderNames(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

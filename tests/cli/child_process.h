@@ -2,6 +2,7 @@
 // tests of the whole program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -35,6 +36,15 @@ int WaitChild(pid_t pid);
 
 // Runs ovix-play with args to its end.
 ChildResult RunOvixPlay(const std::vector<std::string>& args);
+
+// Bytes the process has written so far (/proc/PID/io), 0 when unknown.
+uint64_t BytesWritten(pid_t pid);
+
+// Waits (up to a minute) until the process has written more than bytes; false if it never did.
+bool WaitForWritten(pid_t pid, uint64_t bytes);
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& path);
 
 std::string ReadText(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);
