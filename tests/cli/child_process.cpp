@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,9 +25,8 @@ ScratchDir::~ScratchDir() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& outpath,
-                    const std::string& errpath) {
-    const std::string program = std::string(OVIX_BIN_DIR) + "/ovix-play";
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const SpawnIo& io) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
@@ -34,15 +34,41 @@ pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& out
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outpath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errpath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const struct {
+        int fd;
+        const std::string& path;
+        int flags;
+    } kStd[] = {{STDIN_FILENO, io.in, O_RDONLY},
+                {STDOUT_FILENO, io.out, O_WRONLY | O_CREAT | O_TRUNC},
+                {STDERR_FILENO, io.err, O_WRONLY | O_CREAT | O_TRUNC}};
+    for (const auto& s : kStd) {
+        if (s.path.empty())
+            posix_spawn_file_actions_addclose(&actions, s.fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, s.fd, s.path.c_str(), s.flags, 0644);
+    }
+    // posix_spawn sets no limits: the child inherits ours, so set it around the call (the
+    // tests run one at a time).
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (io.fsize > 0) {
+        rlimit limit = saved;
+        limit.rlim_cur = io.fsize;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    if (io.fsize > 0) setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& outpath,
+                    const std::string& errpath) {
+    SpawnIo io;
+    io.out = outpath;
+    io.err = errpath;
+    return SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play", args, io);
 }
 
 int WaitChild(pid_t pid) {

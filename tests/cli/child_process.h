@@ -30,6 +30,17 @@ struct ChildResult {
 pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& outpath,
                     const std::string& errpath);
 
+// How a child starts: each standard descriptor goes to a path, or is closed when the path is
+// empty; fsize > 0 sets RLIMIT_FSIZE (bytes) for the child only.
+struct SpawnIo {
+    std::string in = "/dev/null", out, err;
+    unsigned long long fsize = 0;
+};
+
+// Starts program (a path) with args as io says. -1 on failure.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const SpawnIo& io);
+
 // Waits for the child (killing it after a generous bound, so that a hang fails instead of
 // stalling the suite). Exit status, or 128 + signal number.
 int WaitChild(pid_t pid);
