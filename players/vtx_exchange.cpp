@@ -72,11 +72,18 @@ TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t
     startresult = StartTarnok(child, folder);
     if (startresult <= kTarnokStartLimit) return TarnokOutcome::NotStarted;
 
-    // The polls go on to the tenth even when tarnok has already ended: a file that is still
-    // being flushed by a slow disk keeps its chance, as the player always gave it.
+    // Each poll looks at ovix.bin once its step has passed, or as soon as tarnok ends: the
+    // output is complete by then. Once tarnok has ended the polls go on a step apart to the
+    // tenth: a file that is still being flushed by a slow disk keeps its chance.
     const std::string binpath = folder.File("ovix.bin");
+    bool ended = false;
     for (int poll = 1; poll <= kTarnokPolls; ++poll) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(vtxexchangehooks.pollms));
+        if (!ended) {
+            ended = child.WaitUntilEnded(static_cast<int>(vtxexchangehooks.pollms)) ==
+                    ChildProcess::Wait::Ended;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(vtxexchangehooks.pollms));
+        }
         vtxexchangehooks.lastpolls = poll;
         if (vtxexchangehooks.onpoll) vtxexchangehooks.onpoll(poll, folder.Path());
         if (ReadComplete(binpath, output, unpackedlength)) return TarnokOutcome::Unpacked;

@@ -1,6 +1,7 @@
 // The exchange with tarnok: the packed register data goes into a private temporary folder as
 // ovix.lha (tarnok's compressed-file layout), tarnok is started on it with "ovix.lha ovix.bin
-// E", and ovix.bin is polled for until it has the expected length.
+// E", and ovix.bin is polled for until it has the expected length: a second apart, and at once
+// when tarnok ends.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 // Settings of the exchange that tests change (playback thread; set them before it starts).
 struct VtxExchangeHooks {
-    uint32_t pollms = 1000;         // sleep before each of the 10 polls (ms)
+    uint32_t pollms = 1000;         // the step before each of the 10 polls (ms)
     std::string program = "tarnok"; // a name is looked up beside the player, then on PATH
     bool skip = false;              // no exchange at all: straight to the in-process decoder
     // Called after each poll's sleep, before ovix.bin is looked at: poll 1..10, the folder.
