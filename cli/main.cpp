@@ -3,6 +3,7 @@
 #include "cli/bundled.h"
 #include "cli/options.h"
 #include "cli/player.h"
+#include "players/vtx_exchange.h"
 
 #include <atomic>
 #include <csignal>
@@ -18,6 +19,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 
 extern "C" void OnInterrupt(int) {
     interrupted.store(1);
+    CancelTarnokExchange(); // a VTX song awaiting tarnok ends its wait at once
 }
 
 // The first Ctrl-C stops cleanly; SA_RESETHAND makes a second one end the process at once.

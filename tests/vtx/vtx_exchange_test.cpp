@@ -155,6 +155,30 @@ TEST_F(VtxExchange, ProgramThatEndsWithoutOutputKeepsTheTenPollsAStepApart) {
     ExpectFolderGone();
 }
 
+// The ending program's cancel (the desktop's Exit, from its own thread) wakes the wait at once,
+// however long the step: the stand-in is ended, the folder goes, nothing is shown or played,
+// and no later exchange starts.
+TEST_F(VtxExchange, CancelEndsTheWaitAtOnceAndKeepsLaterExchangesFromStarting) {
+    const std::string started = (dir_ / "started").string();
+    vtxexchangehooks.program = WriteScript("hang", "touch '" + started + "'; exec sleep 600");
+    vtxexchangehooks.pollms = 600000; // ten minutes: only the cancel ends the wait in time
+    std::thread canceller([&] {
+        for (int i = 0; i < 20000 && !std::filesystem::exists(started); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CancelTarnokExchange();
+    });
+    PlayFixture(spec_);
+    canceller.join();
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 0);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(frames_.empty()) << "the song played after its exchange was cancelled";
+    ExpectFolderGone();
+
+    PlayFixture(spec_, 1.0, "next.vtx");
+    EXPECT_TRUE(vtxexchangehooks.lastfolder.empty());
+    EXPECT_TRUE(frames_.empty());
+}
+
 TEST_F(VtxExchange, OutputOfAnotherLengthIsNeverTaken) {
     vtxexchangehooks.program = WriteScript("short", "exec sleep 600");
     vtxexchangehooks.pollms = 1;
