@@ -1,5 +1,7 @@
 #include "cli/signals.h"
 
+#include "players/vtx_exchange.h"
+
 #include <csignal>
 
 namespace {
@@ -9,6 +11,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 
 extern "C" void OnStopSignal(int sig) {
     stopsignal.store(sig);
+    CancelTarnokExchange(); // a VTX song awaiting tarnok ends its wait at once
 }
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
