@@ -15,6 +15,7 @@ void ConfigureSession(const PlayOptions& options) {
     session.SBOversample = 1;
     session.speedfactor = SpeedFactor(options.m_speed);
     session.channelmask = StartChannelMask(options);
+    chipchoice = options.chip;
 }
 
 void ApplyLiveSettings(const PlayOptions& options) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 const char kUsageText[] =
-    "ovix-play [options] [FILE...]     .psg .vtx .azx songs or .pl/.pls playlists, played one "
+    "ovix-play [options] [FILE...]     .psg .vtx .azx .ym songs or .pl/.pls playlists, played one "
     "after another;\n"
     "                                  no FILE: the bundled demo tune\n"
     "  -o, --wav FILE   render to a WAV file as fast as possible (capture mode) instead of "
@@ -18,6 +18,8 @@ const char kUsageText[] =
     "  --volume N       0 to 255 (default 255, loudest), as the dialog's volume slider at -N\n"
     "  --device NAME    ALSA device (default: $OVIX_AUDIO_DEVICE, else \"default\"); \"null\" "
     "for a silent device\n"
+    "  --chip C         ay, ym or auto (the chip the file names); default: ay for PSG, VTX, "
+    "AZX, auto for YM\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
     "  -q, --quiet      no progress line;   -h, --help;   --version\n";
 
@@ -68,7 +70,21 @@ bool ParsePanLetter(char ch, Pan& pan) {
     return false;
 }
 
-enum class Opt { Wav, Format, Rate, Speed, Pan, Mute, Volume, Device, Info, Quiet, Help, Version };
+enum class Opt {
+    Wav,
+    Format,
+    Rate,
+    Speed,
+    Pan,
+    Mute,
+    Volume,
+    Device,
+    Info,
+    Quiet,
+    Help,
+    Version,
+    Chip
+};
 
 struct OptEntry {
     const char* longname;
@@ -83,6 +99,7 @@ constexpr OptEntry kOpts[] = {
     {"volume", 0, true, Opt::Volume}, {"device", 0, true, Opt::Device},
     {"info", 0, false, Opt::Info},    {"quiet", 'q', false, Opt::Quiet},
     {"help", 'h', false, Opt::Help},  {"version", 0, false, Opt::Version},
+    {"chip", 0, true, Opt::Chip},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -141,6 +158,16 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
         return {};
     case Opt::Version:
         if (st != ParseStatus::Help) st = ParseStatus::Version;
+        return {};
+    case Opt::Chip:
+        if (v == "ay")
+            o.chip = ChipChoice::Ay;
+        else if (v == "ym")
+            o.chip = ChipChoice::Ym;
+        else if (v == "auto")
+            o.chip = ChipChoice::Auto;
+        else
+            return bad;
         return {};
     }
     return {};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/mappings.h"
+#include "players/ym_chip.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ struct PlayOptions {
     std::string device;      // empty: the environment's choice
     bool info = false;
     bool quiet = false;
+    ChipChoice chip = ChipChoice::Default; // --chip: AY for PSG/VTX/AZX, the file's for YM
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError };

@@ -16,6 +16,7 @@
 #include "players/song.h"
 #include "players/songfile.h"
 #include "players/vtx_exchange.h"
+#include "players/ym_chip.h"
 
 #include <cerrno>
 #include <chrono>
@@ -311,7 +312,9 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
             session.stopflag = 0;
             PlaySong(song);
             if (boxes.Count() != boxesbefore) failed = true;
-            std::printf("%s\n\n", SongInfoText().c_str());
+            const std::string notes = songnotes.Get(); // YM only: how the song is played
+            std::printf("%s\n%s%s\n", SongInfoText().c_str(), notes.empty() ? "" : "Notes: ",
+                        notes.empty() ? "" : (notes + "\n").c_str());
         }
     }
     vtxexchangehooks.skip = skipexchange;

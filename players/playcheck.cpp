@@ -9,7 +9,7 @@
 namespace {
 
 // The kinds the Play command accepts, tested in this order.
-constexpr const char* kSupportedKinds[] = {".azx", ".psg", ".vtx", ".pl"};
+constexpr const char* kSupportedKinds[] = {".azx", ".psg", ".vtx", ".ym", ".pl"};
 
 // Opens name for reading and closes it again. A folder or a device node counts as a file
 // that does not open: reading it as a song would fail later, or never end (a pipe).

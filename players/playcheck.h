@@ -7,15 +7,15 @@
 enum class PlayCheck {
     Ok,
     EmptyName,   // "Please, enter the filename."
-    Unsupported, // none of ".azx", ".psg", ".vtx", ".pl" in the lower-cased name
+    Unsupported, // none of ".azx", ".psg", ".vtx", ".ym", ".pl" in the lower-cased name
     CannotOpen,  // "Can't open the file."
 };
 
 // The refusal text shown for result (an empty text for Ok).
 const char* PlayCheckMessage(PlayCheck result);
 
-// Checks name: empty, then the kind by the lower-cased name (".azx", ".psg", ".vtx", ".pl"
-// anywhere in it), then that it opens for reading as a regular file. The open uses the name
+// Checks name: empty, then the kind by the lower-cased name (".azx", ".psg", ".vtx", ".ym",
+// ".pl" anywhere in it), then that it opens for reading as a regular file. The open uses the name
 // as given: file systems here tell case apart, so a lower-cased copy might name nothing.
 PlayCheck CheckPlayName(const std::string& name);
 

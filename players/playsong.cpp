@@ -11,6 +11,8 @@
 #include "players/songfile.h"
 #include "players/songoutput.h"
 #include "players/vtx.h"
+#include "players/ym.h"
+#include "players/ym_chip.h"
 
 #include <chrono>
 #include <thread>
@@ -19,15 +21,29 @@ namespace {
 std::atomic<bool> playbackbusy{false};
 thread_local int slotdepth = 0; // PlayPlaylist holds the slot while its PlaySong calls run
 
-enum class SongKind { None, Psg, Vtx, Azx };
+enum class SongKind { None, Psg, Vtx, Azx, Ym };
 
-// The first of ".psg", ".vtx", ".azx" found anywhere in the lower-cased name decides.
+// The first of ".psg", ".vtx", ".azx", ".ym" found anywhere in the lower-cased name decides.
 SongKind KindOf(const std::string& path) {
     const std::string lower = LowerAscii(path);
     if (lower.find(".psg") != std::string::npos) return SongKind::Psg;
     if (lower.find(".vtx") != std::string::npos) return SongKind::Vtx;
     if (lower.find(".azx") != std::string::npos) return SongKind::Azx;
+    if (lower.find(".ym") != std::string::npos) return SongKind::Ym;
     return SongKind::None;
+}
+
+SongFormat ChipFormatOf(SongKind kind) {
+    switch (kind) {
+    case SongKind::Vtx:
+        return SongFormat::Vtx;
+    case SongKind::Azx:
+        return SongFormat::Azx;
+    case SongKind::Ym:
+        return SongFormat::Ym;
+    default:
+        return SongFormat::Psg;
+    }
 }
 
 void PlayLoaded(SongKind kind) {
@@ -42,6 +58,9 @@ void PlayLoaded(SongKind kind) {
     case SongKind::Azx:
         OpenSongOutput();
         PlayAzx();
+        break;
+    case SongKind::Ym:
+        PlayYm(); // opens the output itself once the file is unpacked and read
         break;
     case SongKind::None:
         break;
@@ -101,6 +120,9 @@ int PlaySong(const std::string& path) {
     const ReadResult read = kind == SongKind::None ? TestOpen(path) : ReadWholeFile(path, bytes);
     if (session.SBOversample == 0) session.SBOversample = 1;
     SetupSession();
+    // Every song starts on the default chip unless its file (or --chip) names another.
+    PrepareSongChip(ChipFormatOf(kind), read == ReadResult::Ok && kind != SongKind::None,
+                    bytes.data(), static_cast<uint32_t>(bytes.size()));
     ResetChip();
     ClearSongInfo();
     if (read == ReadResult::CannotOpen) {

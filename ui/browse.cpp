@@ -11,7 +11,7 @@
 namespace {
 // The open-file filter block: one description, one pattern list, then the zeros that end
 // the list.
-constexpr char kFilter[50] = "Spectrum files\0*.psg;*.vtx;*.azx;*.pl;*.pls";
+constexpr char kFilter[50] = "Spectrum files\0*.psg;*.vtx;*.azx;*.pl;*.pls;*.ym";
 
 // The block's pairs as this desktop's filters: "Spectrum files (*.psg *.vtx ...)".
 QStringList FilterList(const char (&block)[50]) {

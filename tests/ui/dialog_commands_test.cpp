@@ -41,7 +41,7 @@ TEST_F(CommandsTest, BrowseConfirmedPutsTheChosenPathInTheFieldAndPlaysNothing) 
         EXPECT_EQ(files.directory().absolutePath().toStdString(), dir_)
             << "opens where the field's file lies";
         EXPECT_EQ(files.nameFilters(),
-                  QStringList{"Spectrum files (*.psg *.vtx *.azx *.pl *.pls)"});
+                  QStringList{"Spectrum files (*.psg *.vtx *.azx *.pl *.pls *.ym)"});
         files.selectFile(QString::fromStdString(chosen));
         static_cast<QDialog&>(files).accept(); // QFileDialog takes the typed name
     });
