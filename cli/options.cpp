@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include <cstring>
+#include <getopt.h>
+#include <iterator>
 
 const char kUsageText[] =
     "ovix-play [options] [FILE...]     .psg .vtx .azx songs or .pl/.pls playlists, played one "
@@ -19,7 +21,9 @@ const char kUsageText[] =
     "  --device NAME    ALSA device (default: $OVIX_AUDIO_DEVICE, else \"default\"); \"null\" "
     "for a silent device\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
-    "  -q, --quiet      no progress line;   -h, --help;   --version\n";
+    "  -q, --quiet      no progress line;   -h, --help;   -V, --version\n"
+    "Short options bundle (-qo out.wav); a long option may be cut to any unambiguous prefix\n"
+    "(--vol 0) and take its value after '=' (--rate=22050); '--' ends the options.\n";
 
 namespace {
 
@@ -82,7 +86,7 @@ constexpr OptEntry kOpts[] = {
     {"pan", 0, true, Opt::Pan},       {"mute", 0, true, Opt::Mute},
     {"volume", 0, true, Opt::Volume}, {"device", 0, true, Opt::Device},
     {"info", 0, false, Opt::Info},    {"quiet", 'q', false, Opt::Quiet},
-    {"help", 'h', false, Opt::Help},  {"version", 0, false, Opt::Version},
+    {"help", 'h', false, Opt::Help},  {"version", 'V', false, Opt::Version},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -146,18 +150,6 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
     return {};
 }
 
-const OptEntry* FindLong(const std::string& name) {
-    for (const OptEntry& s : kOpts)
-        if (name == s.longname) return &s;
-    return nullptr;
-}
-
-const OptEntry* FindShort(char ch) {
-    for (const OptEntry& s : kOpts)
-        if (s.shortname != 0 && ch == s.shortname) return &s;
-    return nullptr;
-}
-
 ParseResult UsageError(std::string text) {
     ParseResult r;
     r.status = ParseStatus::UsageError;
@@ -170,40 +162,58 @@ ParseResult UsageError(std::string text) {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult result;
     PlayOptions& o = result.options;
-    bool filesonly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (filesonly || arg.size() < 2 || arg[0] != '-') {
-            o.files.push_back(arg); // "-" alone is a name too
-            continue;
+    // getopt_long's tables, made from kOpts: short letters (':' after one that takes a
+    // value), and the long options, whose val is the entry's index past the char range.
+    constexpr int kLongBase = 256;
+    std::string shorts = ":"; // a leading ':' reports a missing value as ':', not '?'
+    std::vector<option> longs;
+    for (size_t i = 0; i < std::size(kOpts); ++i) {
+        const OptEntry& e = kOpts[i];
+        if (e.shortname != 0) {
+            shorts += e.shortname;
+            if (e.value) shorts += ':';
         }
-        if (arg == "--") {
-            filesonly = true;
-            continue;
+        longs.push_back({e.longname, e.value ? required_argument : no_argument, nullptr,
+                         kLongBase + static_cast<int>(i)});
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{const_cast<char*>("ovix-play")};
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
+    optind = 0; // 0: GNU getopt starts afresh (each parse is a new command line)
+    opterr = 0; // the messages are ours
+    for (;;) {
+        const int c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr);
+        if (c == -1) break;
+        if (c == '?' || c == ':') {
+            // optopt: the short letter, the long option's val, or 0 for an unknown long one.
+            std::string name;
+            if (optopt >= kLongBase)
+                name = std::string("--") + kOpts[optopt - kLongBase].longname;
+            else if (optopt != 0)
+                name = std::string("-") + static_cast<char>(optopt);
+            if (c == ':') return UsageError("option '" + name + "' needs a value");
+            if (optopt >= kLongBase) return UsageError("option '" + name + "' takes no value");
+            if (optopt != 0) return UsageError("unknown option '" + name + "'");
+            const std::string arg = argv[static_cast<size_t>(optind - 1)];
+            return UsageError("unknown or ambiguous option '" + arg.substr(0, arg.find('=')) + "'");
         }
         const OptEntry* entry = nullptr;
-        std::string value;
-        bool inlinevalue = false;
-        if (arg[1] == '-') {
-            const size_t eq = arg.find('=');
-            entry = FindLong(arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2));
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                inlinevalue = true;
-            }
-        } else if (arg.size() == 2) {
-            entry = FindShort(arg[1]);
+        if (c >= kLongBase) {
+            entry = &kOpts[c - kLongBase];
+        } else {
+            for (const OptEntry& e : kOpts)
+                if (e.shortname == c) entry = &e;
         }
-        if (entry == nullptr) return UsageError("unknown option '" + arg + "'");
-        if (entry->value && !inlinevalue) {
-            if (i + 1 >= args.size()) return UsageError("option '" + arg + "' needs a value");
-            value = args[++i];
-        } else if (!entry->value && inlinevalue) {
-            return UsageError("option --" + std::string(entry->longname) + " takes no value");
-        }
-        std::string error = Apply(*entry, value, o, result.status);
+        if (entry == nullptr) return UsageError("unknown option");
+        std::string error = Apply(*entry, optarg != nullptr ? optarg : "", o, result.status);
         if (!error.empty()) return UsageError(error);
     }
+    for (int i = optind; i < argc; ++i)
+        o.files.emplace_back(argv[static_cast<size_t>(i)]); // "-" alone is a name too
     // Speed 0 holds the first frame for ever: a capture would never end.
     if (result.status == ParseStatus::Run && !o.wavpath.empty() && o.m_speed == 0 && !o.info)
         return UsageError("--speed 0 never ends a song: refused with --wav");

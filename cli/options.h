@@ -33,7 +33,9 @@ struct ParseResult {
     PlayOptions options;
 };
 
-// Parses the arguments after the program name. Values follow their option as the next
-// argument or after '=' (--rate=22050); "--" ends the options. Repeated options: the last one
-// counts, except --mute, whose channels add up.
+// Parses the arguments after the program name with getopt_long, as GNU tools do: short
+// options bundle (-qo out.wav), long ones take any unambiguous prefix, values follow as the
+// next argument or after '=' (--rate=22050), options and names mix, "--" ends the options.
+// Repeated options: the last one counts, except --mute, whose channels add up. Not reentrant
+// (getopt's state is global): the main thread parses once.
 ParseResult ParseOptions(const std::vector<std::string>& args);

@@ -78,6 +78,43 @@ TEST(CommandLine, AcceptsEveryOptionInBothSpellings) {
     EXPECT_EQ(o.files, (std::vector<std::string>{"a.psg", "--rate"})); // after "--": names
 }
 
+// The conventions of GNU tools: bundled short options, unambiguous prefixes of long ones.
+TEST(CommandLine, ShortOptionsBundleAndLongOnesTakeUnambiguousPrefixes) {
+    const ParseResult r =
+        ParseOptions({"a.psg", "-qo", "out.wav", "--vol=7", "--ra", "8000", "--sp=0.5", "b.pl"});
+    ASSERT_EQ(r.status, ParseStatus::Run) << r.error;
+    EXPECT_TRUE(r.options.quiet);
+    EXPECT_EQ(r.options.wavpath, "out.wav");
+    EXPECT_EQ(r.options.m_volume, -7);
+    EXPECT_EQ(r.options.rate, 8000);
+    EXPECT_EQ(r.options.m_speed, -5);
+    EXPECT_EQ(r.options.files, (std::vector<std::string>{"a.psg", "b.pl"}));
+    EXPECT_EQ(ParseOptions({"-qoout.wav"}).options.wavpath, "out.wav"); // value glued on
+    EXPECT_EQ(ParseOptions({"-V"}).status, ParseStatus::Version);
+    EXPECT_EQ(ParseOptions({"-qV"}).status, ParseStatus::Version);
+    EXPECT_EQ(ParseOptions({"-", "--"}).options.files, std::vector<std::string>{"-"});
+}
+
+TEST(CommandLine, UsageErrorsNameTheOption) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } kCases[] = {
+        {{"--v", "1"}, "unknown or ambiguous option '--v'"}, // --volume or --version
+        {{"--bogus=1"}, "unknown or ambiguous option '--bogus'"},
+        {{"-qx"}, "unknown option '-x'"},
+        {{"-q", "-o"}, "option '-o' needs a value"},
+        {{"--rate"}, "option '--rate' needs a value"},
+        {{"--qu=yes"}, "option '--quiet' takes no value"},
+        {{"--ra", "1"}, "bad value for --rate: '1'"},
+    };
+    for (const auto& c : kCases) {
+        const ParseResult r = ParseOptions(c.args);
+        EXPECT_EQ(r.status, ParseStatus::UsageError) << c.args[0];
+        EXPECT_EQ(r.error, c.error) << c.args[0];
+    }
+}
+
 TEST(CommandLine, EdgeValuesOfEachRangeAreAccepted) {
     struct Case {
         std::vector<std::string> args;
@@ -118,7 +155,7 @@ TEST(CommandLine, UsageTextNamesEveryOption) {
     const std::string usage = kUsageText;
     for (const char* opt :
          {"-o, --wav FILE", "--format F", "--rate HZ", "--speed X", "--pan XYZ", "--mute CH",
-          "--volume N", "--device NAME", "--info", "-q, --quiet", "-h, --help", "--version"})
+          "--volume N", "--device NAME", "--info", "-q, --quiet", "-h, --help", "-V, --version"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
     EXPECT_EQ(usage.rfind("ovix-play [options] [FILE...]", 0), 0u);
 }
