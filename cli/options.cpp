@@ -21,6 +21,13 @@ const char kUsageText[] =
     "  --device NAME    ALSA device (default: $OVIX_AUDIO_DEVICE, else \"default\"); \"null\" "
     "for a silent device\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
+    "  --start POS      with --wav: each song from POS on (rendered silently up to it, so the\n"
+    "                   output is exactly that part of the full render)\n"
+    "  --length DUR     with --wav: at most DUR of each song;  --end POS: up to POS\n"
+    "  --fade S         with --wav: the last S (up to 60 s) of each song's output fade to silence\n"
+    "                   POS, DUR and S: m:ss, m:ss.fff, seconds (12.5) or frames of 1/50 s "
+    "(750f);\n"
+    "                   a time falls in its frame; with --speed, times are of the output\n"
     "  -q, --quiet      no progress line;   -h, --help;   -V, --version\n"
     "Short options bundle (-qo out.wav); a long option may be cut to any unambiguous prefix\n"
     "(--vol 0) and take its value after '=' (--rate=22050); '--' ends the options.\n";
@@ -72,7 +79,24 @@ bool ParsePanLetter(char ch, Pan& pan) {
     return false;
 }
 
-enum class Opt { Wav, Format, Rate, Speed, Pan, Mute, Volume, Device, Info, Quiet, Help, Version };
+enum class Opt {
+    Wav,
+    Format,
+    Rate,
+    Speed,
+    Pan,
+    Mute,
+    Volume,
+    Device,
+    Info,
+    Quiet,
+    Help,
+    Version,
+    Start,
+    Length,
+    End,
+    Fade,
+};
 
 struct OptEntry {
     const char* longname;
@@ -87,6 +111,8 @@ constexpr OptEntry kOpts[] = {
     {"volume", 0, true, Opt::Volume}, {"device", 0, true, Opt::Device},
     {"info", 0, false, Opt::Info},    {"quiet", 'q', false, Opt::Quiet},
     {"help", 'h', false, Opt::Help},  {"version", 'V', false, Opt::Version},
+    {"start", 0, true, Opt::Start},   {"length", 0, true, Opt::Length},
+    {"end", 0, true, Opt::End},       {"fade", 0, true, Opt::Fade},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -146,6 +172,15 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
     case Opt::Version:
         if (st != ParseStatus::Help) st = ParseStatus::Version;
         return {};
+    case Opt::Start:
+        return ParsePosition(v, o.startframe) ? std::string() : bad;
+    case Opt::Length:
+        return ParsePosition(v, o.lengthframes) && o.lengthframes != 0 ? std::string() : bad;
+    case Opt::End:
+        return ParsePosition(v, o.endframe) && o.endframe != 0 ? std::string() : bad;
+    case Opt::Fade:
+        return ParsePosition(v, o.fadeframes) && o.fadeframes <= kMaxFadeFrames ? std::string()
+                                                                                : bad;
     }
     return {};
 }
@@ -214,6 +249,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     for (int i = optind; i < argc; ++i)
         o.files.emplace_back(argv[static_cast<size_t>(i)]); // "-" alone is a name too
+    if (result.status == ParseStatus::Run && !o.info) {
+        if (o.lengthframes != 0 && o.endframe != 0)
+            return UsageError("--length and --end both give the end: use one");
+        if (o.endframe != 0 && o.endframe <= o.startframe)
+            return UsageError("--end " + FormatPosition(o.endframe) + " is not after --start " +
+                              FormatPosition(o.startframe));
+        // Live play goes through the device, which takes every frame the song renders.
+        if (o.Planned() && o.wavpath.empty())
+            return UsageError("--start, --length, --end and --fade render to a file: add --wav");
+    }
     // Speed 0 holds the first frame for ever: a capture would never end.
     if (result.status == ParseStatus::Run && !o.wavpath.empty() && o.m_speed == 0 && !o.info)
         return UsageError("--speed 0 never ends a song: refused with --wav");

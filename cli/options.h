@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/mappings.h"
+#include "cli/position.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,15 @@ struct PlayOptions {
     std::string device;      // empty: the environment's choice
     bool info = false;
     bool quiet = false;
+    // The render plan of every song, in frames of 1/50 s of output (0: not given).
+    uint64_t startframe = 0;   // --start: frames rendered silently first
+    uint64_t lengthframes = 0; // --length
+    uint64_t endframe = 0;     // --end: first frame not written
+    uint64_t fadeframes = 0;   // --fade: the last this many frames fade out
+    // True when a plan option was given: the run then expands playlists itself.
+    bool Planned() const {
+        return startframe != 0 || lengthframes != 0 || endframe != 0 || fadeframes != 0;
+    }
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError };

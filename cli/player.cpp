@@ -1,6 +1,7 @@
 #include "cli/player.h"
 
 #include "cli/configure.h"
+#include "cli/planned_run.h"
 #include "cli/replacing_file.h"
 #include "cli/same_file.h"
 #include "cli/statusline.h"
@@ -98,6 +99,9 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     WavWriter wav(out.Fd(), out.Seekable(), static_cast<uint32_t>(options.rate), channels, bits,
                   RequestStop);
     CountingSink counter(wav);
+    PlanSink plansink(counter, SampleFormat{format.bits16 != 0, channels}, [] {
+        session.stopflag = 1; // the plan's end: this song ends, the next one starts
+    });
     if (capture) {
         if (!wav.Start()) {
             std::fprintf(stderr, "ovix-play: %s: %s\n", TerminalText(options.wavpath).c_str(),
@@ -132,6 +136,10 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     session.callbackwindow = &target;
 
     bool failed = false, stopped = false;
+    // With a plan the run expands playlists itself, so that each song gets the plan.
+    const bool planned = options.Planned();
+    PlannedRun run{plansink, PlanFromOptions(options), [&] { return boxes.Count(); },
+                   [&] { return session.playingflag.load() == 0; }};
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
         if (wav.Status() != WavWriteStatus::Ok) break; // the first failed write ends the run
@@ -151,7 +159,9 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         std::thread playback;
         try {
             playback = std::thread([&] {
-                if (playlist)
+                if (planned)
+                    PlayPlanned(file, run);
+                else if (playlist)
                     PlayPlaylist(file);
                 else
                     PlaySong(file);
