@@ -1,6 +1,7 @@
 // --info: each song opened (not heard) and its song-information text printed.
 #include "cli/boxwatch.h"
 #include "cli/configure.h"
+#include "cli/json.h"
 #include "cli/player.h"
 #include "cli/terminal_text.h"
 #include "engine/capture.h"
@@ -48,6 +49,64 @@ std::string InfoText() {
     return text;
 }
 
+// Counts every frame of a song, writing none (--info --json's frame count).
+class CountSink final : public FrameSink {
+  public:
+    bool WriteFrame(const uint8_t*, size_t) override {
+        ++frames;
+        return true;
+    }
+    uint64_t frames = 0;
+};
+
+// The player the song loader picks for a name (its order of checks).
+const char* SongFormat(const std::string& path) {
+    const std::string lower = LowerAscii(path);
+    for (const char* kind : {"psg", "vtx", "azx"})
+        if (lower.find(std::string(".") + kind) != std::string::npos) return kind;
+    return "";
+}
+
+// What only a VTX header says: the chip ("AY" or "YM", by its signature) and the loop frame
+// (16-bit at offset 3). Empty and -1 for other files.
+void VtxHeaderFacts(const std::string& path, std::string& chip, int64_t& loop) {
+    chip.clear();
+    loop = -1;
+    std::vector<uint8_t> bytes;
+    if (std::string(SongFormat(path)) != "vtx" || ReadWholeFile(path, bytes) != ReadResult::Ok ||
+        bytes.size() < 16)
+        return;
+    if (bytes[0] == 'a' && bytes[1] == 'y') chip = "AY";
+    if (bytes[0] == 'y' && bytes[1] == 'm') chip = "YM";
+    loop = bytes[3] | bytes[4] << 8;
+}
+
+// One song's object for --info --json, on one line.
+std::string InfoJson(const std::string& path, uint64_t frames) {
+    std::string chip;
+    int64_t loop = -1;
+    VtxHeaderFacts(path, chip, loop);
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.2f", static_cast<double>(frames) / 50.0);
+    std::string j = "{\"path\":" + JsonString(path) + ",\"format\":" + JsonString(SongFormat(path));
+    const struct {
+        const char* key;
+        std::string value;
+    } kTexts[] = {{"title", songinfo.title.Get()},
+                  {"author", songinfo.author.Get()},
+                  {"from", songinfo.from.Get()},
+                  {"tracker", songinfo.tracker.Get()},
+                  {"comment", songinfo.comments.Get()}};
+    for (const auto& t : kTexts)
+        j += std::string(",\"") + t.key + "\":" + JsonString(t.value);
+    const int32_t year = songinfo.year.load();
+    j += ",\"year\":" + (year != 0 ? std::to_string(year) : std::string("null"));
+    j += ",\"frames\":" + std::to_string(frames) + ",\"duration\":" + duration;
+    j += ",\"loop_frame\":" + (loop >= 0 ? std::to_string(loop) : std::string("null"));
+    j += ",\"chip\":" + (chip.empty() ? std::string("null") : JsonString(chip)) + "}";
+    return j;
+}
+
 } // namespace
 
 int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
@@ -55,7 +114,17 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
     BoxWatch boxes(status);
     ConfigureSession(options);
     ProbeSink probe;
-    session.framesink = &probe; // no device: the songs are only opened, not heard
+    CountSink counter;
+    if (options.json) {
+        // Every frame is rendered to be counted: at the song's own speed, and at the lowest
+        // rate, mono, which renders fastest (the count does not depend on them).
+        session.speedfactor = 1.0;
+        session.SBRate = 8000;
+        session.SBStereo = 0;
+        session.SB16Bits = 0;
+    }
+    // No device: the songs are only opened (or counted), not heard.
+    session.framesink = options.json ? static_cast<FrameSink*>(&counter) : &probe;
     // The header is all the text needs: a VTX song's data is unpacked in process, at once,
     // instead of waiting a second for tarnok's first poll (the duration comes out the same).
     const bool skipexchange = vtxexchangehooks.skip;
@@ -82,9 +151,16 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
         for (const std::string& song : songs) {
             const uint64_t boxesbefore = boxes.Count();
             session.stopflag = 0;
+            counter.frames = 0;
             PlaySong(song);
-            if (boxes.Count() != boxesbefore) failed = true;
-            std::printf("%s\n\n", InfoText().c_str());
+            if (boxes.Count() != boxesbefore) {
+                failed = true;
+                if (options.json) continue; // the message says why; no object for it
+            }
+            if (options.json)
+                std::printf("%s\n", InfoJson(song, counter.frames).c_str());
+            else
+                std::printf("%s\n\n", InfoText().c_str());
         }
     }
     vtxexchangehooks.skip = skipexchange;

@@ -21,6 +21,9 @@ const char kUsageText[] =
     "  --device NAME    ALSA device (default: $OVIX_AUDIO_DEVICE, else \"default\"); \"null\" "
     "for a silent device\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
+    "  --json           with --info: one JSON object per song, one a line (path, format, title,\n"
+    "                   author, from, tracker, comment, year, frames, duration in seconds,\n"
+    "                   loop_frame and chip of a VTX file; null where the file says nothing)\n"
     "  --start POS      with --wav: each song from POS on (rendered silently up to it, so the\n"
     "                   output is exactly that part of the full render)\n"
     "  --length DUR     with --wav: at most DUR of each song;  --end POS: up to POS\n"
@@ -96,6 +99,7 @@ enum class Opt {
     Length,
     End,
     Fade,
+    Json,
 };
 
 struct OptEntry {
@@ -113,6 +117,7 @@ constexpr OptEntry kOpts[] = {
     {"help", 'h', false, Opt::Help},  {"version", 'V', false, Opt::Version},
     {"start", 0, true, Opt::Start},   {"length", 0, true, Opt::Length},
     {"end", 0, true, Opt::End},       {"fade", 0, true, Opt::Fade},
+    {"json", 0, false, Opt::Json},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -171,6 +176,9 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
         return {};
     case Opt::Version:
         if (st != ParseStatus::Help) st = ParseStatus::Version;
+        return {};
+    case Opt::Json:
+        o.json = true;
         return {};
     case Opt::Start:
         return ParsePosition(v, o.startframe) ? std::string() : bad;
@@ -249,6 +257,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     for (int i = optind; i < argc; ++i)
         o.files.emplace_back(argv[static_cast<size_t>(i)]); // "-" alone is a name too
+    if (result.status == ParseStatus::Run && o.json && !o.info)
+        return UsageError("--json goes with --info");
     if (result.status == ParseStatus::Run && !o.info) {
         if (o.lengthframes != 0 && o.endframe != 0)
             return UsageError("--length and --end both give the end: use one");

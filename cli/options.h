@@ -23,6 +23,7 @@ struct PlayOptions {
     int32_t m_volume = -255; // volume slider: -N, -255 to 0
     std::string device;      // empty: the environment's choice
     bool info = false;
+    bool json = false; // --info --json: one JSON object per song
     bool quiet = false;
     // The render plan of every song, in frames of 1/50 s of output (0: not given).
     uint64_t startframe = 0;   // --start: frames rendered silently first

@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--volume", "256"}}, BadCase{{"--volume", "-1"}}, BadCase{{"--volume", "1e2"}},
         BadCase{{"--device", ""}}, BadCase{{"--quiet=yes"}}, BadCase{{"--info=1"}},
         BadCase{{"--length", "0", "--wav", "a.wav"}}, BadCase{{"--end", "0f", "--wav", "a.wav"}},
-        BadCase{{"--fade", "60.02", "--wav", "a.wav"}}, BadCase{{"--start", "x", "--wav", "a"}}));
+        BadCase{{"--fade", "60.02", "--wav", "a.wav"}}, BadCase{{"--start", "x", "--wav", "a"}},
+        BadCase{{"--json", "a.psg"}}));
 
 TEST(CommandLine, DefaultsAreTheDialogsDefaults) {
     const ParseResult r = ParseOptions({});
@@ -180,7 +181,7 @@ TEST(CommandLine, UsageTextNamesEveryOption) {
     for (const char* opt :
          {"-o, --wav FILE", "--format F", "--rate HZ", "--speed X", "--pan XYZ", "--mute CH",
           "--volume N", "--device NAME", "--info", "-q, --quiet", "-h, --help", "-V, --version",
-          "--start POS", "--length DUR", "--end POS", "--fade S"})
+          "--start POS", "--length DUR", "--end POS", "--fade S", "--json"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
     EXPECT_EQ(usage.rfind("ovix-play [options] [FILE...]", 0), 0u);
 }
