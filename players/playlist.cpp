@@ -8,6 +8,8 @@
 #include "players/songfile.h"
 #include "players/songoutput.h"
 
+#include <sys/stat.h>
+
 std::vector<std::string> PlaylistLines(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     std::vector<std::string> lines;
@@ -25,6 +27,23 @@ std::vector<std::string> PlaylistLines(std::string_view text) {
         if (start >= text.size()) break; // a final LF adds no empty entry
     }
     return lines;
+}
+
+namespace {
+// Anything at the name (a file, a link, even a folder) counts: the name as written then
+// keeps its meaning, and what it is, is PlaySong's to report.
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+} // namespace
+
+std::string ListedSongPath(const std::string& playlist, const std::string& line) {
+    if (line.empty() || line[0] == '/' || Exists(line)) return line;
+    const size_t slash = playlist.rfind('/');
+    if (slash == std::string::npos) return line; // the list's folder is the current one
+    std::string beside = playlist.substr(0, slash + 1) + line;
+    return Exists(beside) ? beside : line;
 }
 
 void PlayPlaylist(const std::string& path) {
@@ -55,7 +74,7 @@ void PlayPlaylist(const std::string& path) {
         const bool last = i + 1 == lines.size();
         if (last) playlistflag = 0;
         SetListPlace(last ? ListPlace::Last : ListPlace::Followed);
-        PlaySong(lines[i]);
+        PlaySong(ListedSongPath(path, lines[i]));
         SetListPlace(ListPlace::None);
     }
     playlistflag = 0;

@@ -9,3 +9,9 @@
 // the text ends at its first NUL. A final LF adds no empty entry; an empty text is one empty
 // line. Nothing else is interpreted: blank lines are empty paths.
 std::vector<std::string> PlaylistLines(std::string_view text);
+
+// The path a playlist line names: the line as written when that names an existing file (or is
+// absolute, or empty); otherwise, for a relative line, the line taken from the playlist's own
+// folder, when a file is there. Falls back on the line as written, so what cannot be found is
+// reported by the name the list gives.
+std::string ListedSongPath(const std::string& playlist, const std::string& line);

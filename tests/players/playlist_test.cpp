@@ -35,6 +35,28 @@ TEST_F(Playlist, CrLfAndLfListsPlayTheSameSongs) {
     EXPECT_EQ(playlistflag.load(), 0);
 }
 
+// A relative line is taken as written first (from the current folder); only when nothing is
+// there, from the playlist's own folder. What is found nowhere is reported as written.
+TEST_F(Playlist, RelativeLinesFallBackOnThePlaylistsFolder) {
+    std::filesystem::create_directories(dir_ / "lists" / "sub");
+    std::filesystem::create_directories(dir_ / "cwd");
+    Song("lists/sub/a.psg", 1);
+    Song("lists/b.psg", 2);
+    Song("cwd/b.psg", 3);
+    Song("lists/c.psg", 4);
+    const std::string list =
+        WriteText("lists/list.pl",
+                  "sub/a.psg\nb.psg\nmissing.psg\n" + (dir_ / "lists" / "c.psg").string() + "\n\n");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_ / "cwd");
+    Play(list, 1.0, true);
+    std::filesystem::current_path(here);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 3, 4}));
+    ASSERT_EQ(record_.boxes.size(), 2u);
+    EXPECT_EQ(record_.boxes[0].text, "missing.psg");
+    EXPECT_EQ(record_.boxes[1].text, ""); // an empty line stays an empty name
+}
+
 TEST_F(Playlist, MissingSecondFileIsReportedAndTheListGoesOn) {
     const std::string missing = (dir_ / "missing.psg").string();
     Play(WriteText("list.pl", Song("a.psg", 1) + "\n" + missing + "\n" + Song("c.psg", 3) + "\n" +
