@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 VtxExchangeHooks vtxexchangehooks;
 
@@ -67,13 +66,11 @@ TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t
     if (!folder.Ok()) return TarnokOutcome::NoExchange;
     vtxexchangehooks.lastfolder = folder.Path();
 
-    std::vector<uint8_t> input(sizefield, sizefield + 4);
-    input.insert(input.end(), packed, packed + packedlength);
+    // Written straight from the song in memory: a copy of a large song's data might not fit.
     // Without its input tarnok has nothing to do: the in-process decoder takes over.
-    if (WriteNewFile(folder.File("ovix.lha"), input.data(), input.size()) != 0) {
+    if (WriteNewFile(folder.File("ovix.lha"), {{sizefield, 4}, {packed, packedlength}}) != 0) {
         return TarnokOutcome::NoExchange;
     }
-    input = {};
 
     ChildProcess child; // ended and reaped on every way out, before the folder goes
     startresult = StartTarnok(child, folder);

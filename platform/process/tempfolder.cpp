@@ -128,19 +128,26 @@ int RemoveAbandonedTempFolders(const char* prefix) {
 }
 
 int WriteNewFile(const std::string& path, const void* data, size_t size) {
+    return WriteNewFile(path, {FilePiece{data, size}});
+}
+
+int WriteNewFile(const std::string& path, std::initializer_list<FilePiece> pieces) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    const auto* bytes = static_cast<const char*>(data);
     int error = 0;
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
+    for (const FilePiece& piece : pieces) {
+        const auto* bytes = static_cast<const char*>(piece.data);
+        size_t size = piece.size;
+        while (error == 0 && size > 0) {
+            const ssize_t written = write(fd, bytes, size);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            bytes += written;
+            size -= static_cast<size_t>(written);
         }
-        bytes += written;
-        size -= static_cast<size_t>(written);
     }
     // close can report a delayed write error (e.g. on a network file system).
     if (close(fd) != 0 && error == 0) error = errno;

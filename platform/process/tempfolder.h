@@ -5,6 +5,8 @@
 // folder is also removed at once by EndChildrenAndFoldersNow (a handled signal).
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
 inline constexpr const char* kLockName = "ovix.lock";
@@ -44,3 +46,10 @@ int RemoveAbandonedTempFolders(const char* prefix);
 // Writes size bytes to a new file at path (it must not exist yet: O_EXCL, mode 0600).
 // Returns 0 or the errno of the failed step; a partly written file is removed.
 int WriteNewFile(const std::string& path, const void* data, size_t size);
+
+// The same with the file's bytes in pieces, one after the other (no copy of them is made).
+struct FilePiece {
+    const void* data;
+    size_t size;
+};
+int WriteNewFile(const std::string& path, std::initializer_list<FilePiece> pieces);
