@@ -59,7 +59,9 @@ void PlayerDevice::Loop() {
         // us. That can only alter the sound, never crash: the buffer lives until the device is
         // closed (the engine frees it after WaveOutClose has joined this thread). It is a data
         // race by the letter, hence the null device (which reads nothing) under TSan in CI.
-        if (output_->ReadsData())
+        if (output_->ReadsData() && silent)
+            std::fill_n(piece.begin(), n, SilenceByte(format));
+        else if (output_->ReadsData())
             ApplyVolume(format, volume.load(), h->data + position, piece.data(), n);
         const uint64_t mine = generation;
         lock.unlock();

@@ -84,6 +84,10 @@ WaveResult WaveOutPrepareHeader(WaveDevice* device, WaveHeader* header);
 WaveResult WaveOutUnprepareHeader(WaveDevice* device, WaveHeader* header);
 // Queues a prepared header behind the others; its bytes are read while it plays.
 WaveResult WaveOutWrite(WaveDevice* device, WaveHeader* header);
+// The song's output ends with header: whatever the device plays after it (until a reset) is
+// silence, never an older packet still queued behind it. A header no longer queued has
+// played already: silence from now on.
+WaveResult WaveOutEndAfter(WaveDevice* device, WaveHeader* header);
 // Closes and frees the device (resetting it first, without further messages).
 WaveResult WaveOutClose(WaveDevice* device);
 // Volume word: low 16 bits left, high 16 bits right, 0xFFFF full; applied to the samples as
