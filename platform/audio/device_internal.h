@@ -23,6 +23,8 @@ struct WaveDevice {
     virtual void Shutdown() {}
     // The error an operation is made to return (the test device's failures on demand).
     virtual WaveResult InjectedFailure(WaveOp) { return kWaveOk; }
+    // What the system's PCM was opened with (WaveOutPcmParams); empty when there is none.
+    virtual std::string PcmParams() const { return {}; }
 
     const WaveFormat format;
     WaveTarget* const target;

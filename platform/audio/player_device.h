@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <string>
 #include <thread>
 
 struct PcmOutput {
@@ -22,6 +23,8 @@ struct PcmOutput {
     virtual bool ReadsData() const { return true; }
     // Sample frames per piece.
     virtual uint32_t PieceFrames() const = 0;
+    // See WaveDevice::PcmParams.
+    virtual std::string Params() const { return {}; }
 };
 
 class PlayerDevice final : public WaveDevice {
@@ -30,6 +33,7 @@ class PlayerDevice final : public WaveDevice {
     void Start();
     void QueueChanged() override { wake_.notify_all(); }
     void Shutdown() override;
+    std::string PcmParams() const override { return output_->Params(); }
 
   private:
     void Loop();

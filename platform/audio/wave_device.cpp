@@ -199,6 +199,10 @@ WaveResult WaveOutSetVolume(WaveDevice* d, uint32_t volume) {
     return kWaveOk;
 }
 
+std::string WaveOutPcmParams(WaveDevice* d) {
+    return d ? d->PcmParams() : std::string();
+}
+
 uint32_t WaveOutGetVolume(WaveDevice* d) {
     return d ? d->volume.load() : 0;
 }

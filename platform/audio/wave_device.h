@@ -93,5 +93,8 @@ WaveResult WaveOutClose(WaveDevice* device);
 // Volume word: low 16 bits left, high 16 bits right, 0xFFFF full; applied to the samples as
 // they are played (mono uses the left word).
 WaveResult WaveOutSetVolume(WaveDevice* device, uint32_t volume);
+// The parameters the system's PCM was opened with, in ALSA's names: "U8 1 22050" (sample
+// format, channels, rate); empty for the null and test devices. For tests and diagnostics.
+std::string WaveOutPcmParams(WaveDevice* device);
 // The device's current volume word (0xFFFFFFFF after open); 0 for nullptr.
 uint32_t WaveOutGetVolume(WaveDevice* device);

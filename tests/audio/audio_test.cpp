@@ -201,6 +201,37 @@ TEST_F(AudioTest, AlsaFilePcmWritesWhatWasPlayed) {
     EXPECT_EQ(file, expected);
 }
 
+TEST_F(AudioTest, AlsaPcmIsOpenedInTheSampleFormatOfEachOutputFormat) {
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    SetAudioDevice("file:'" + folder / "out.raw" + "',raw");
+    // 8-bit PCM is unsigned, 16-bit signed little-endian: the file PCM records raw bytes
+    // either way, so only the parameters tell a wrong declaration.
+    const struct {
+        uint16_t channels, bits;
+        uint32_t rate;
+        const char* params;
+    } cases[] = {
+        {1, 8, 22050, "U8 1 22050"},
+        {2, 8, 44100, "U8 2 44100"},
+        {1, 16, 11025, "S16_LE 1 11025"},
+        {2, 16, 48000, "S16_LE 2 48000"},
+    };
+    for (const auto& c : cases) {
+        const WaveFormat f = Format(c.channels, c.bits, c.rate);
+        EXPECT_EQ(WaveOutQuery(f), kWaveOk) << c.params;
+        WaveDevice* d = nullptr;
+        ASSERT_EQ(WaveOutOpen(&d, f, &target), kWaveOk) << c.params;
+        EXPECT_EQ(WaveOutPcmParams(d), c.params);
+        EXPECT_EQ(WaveOutClose(d), kWaveOk);
+    }
+    SetAudioDevice("null");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(1, 8, 22050), &target), kWaveOk);
+    EXPECT_EQ(WaveOutPcmParams(d), "");
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+}
+
 TEST_F(AudioTest, NullDevicePlaysBuffersAndPostsEachOnce) {
     SetAudioDevice("null");
     std::atomic<int> handled{0};
