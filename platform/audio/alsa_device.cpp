@@ -125,7 +125,10 @@ WaveResult OpenAlsaDevice(const std::string& name, const WaveFormat& format, Wav
     if (!output) return kWaveNoMemory;
     auto* d = new (std::nothrow) PlayerDevice(format, target, std::move(output));
     if (!d) return kWaveNoMemory;
-    d->Start();
+    if (!d->Start()) {
+        delete d;
+        return kWaveNoMemory; // no thread to play it: the device cannot be opened
+    }
     *device = d;
     return kWaveOk;
 }

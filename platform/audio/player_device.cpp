@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <system_error>
 
 PlayerDevice::PlayerDevice(const WaveFormat& f, WaveTarget* t, std::unique_ptr<PcmOutput> output)
     : WaveDevice(f, t), output_(std::move(output)) {}
 
-void PlayerDevice::Start() {
-    thread_ = std::thread([this] { Loop(); });
+bool PlayerDevice::Start() {
+    try {
+        thread_ = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void PlayerDevice::Shutdown() {
@@ -103,7 +109,10 @@ WaveResult OpenNullDevice(const WaveFormat& format, WaveTarget* target, WaveDevi
     auto* d = new (std::nothrow)
         PlayerDevice(format, target, std::make_unique<NullOutput>(format.nSamplesPerSec));
     if (!d) return kWaveNoMemory;
-    d->Start();
+    if (!d->Start()) {
+        delete d;
+        return kWaveNoMemory; // no thread to play it: the device cannot be opened
+    }
     *device = d;
     return kWaveOk;
 }

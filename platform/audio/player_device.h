@@ -30,7 +30,9 @@ struct PcmOutput {
 class PlayerDevice final : public WaveDevice {
   public:
     PlayerDevice(const WaveFormat& f, WaveTarget* t, std::unique_ptr<PcmOutput> output);
-    void Start();
+    // Starts the player thread; false when the system cannot start one (e.g. under a limit on
+    // address space): the device is then unusable and is deleted by its opener.
+    bool Start();
     void QueueChanged() override { wake_.notify_all(); }
     void Shutdown() override;
     std::string PcmParams() const override { return output_->Params(); }
