@@ -133,6 +133,10 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         [] { return BufferDone(); },
         {},
     });
+    if (!target.Started()) {
+        ShowMessageBox("couldn't start the thread", kAppName, BoxIcon::None, BoxOwner::Dialog);
+        return kExitFailed;
+    }
     session.callbackwindow = &target;
 
     bool failed = false, stopped = false;
