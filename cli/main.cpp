@@ -3,35 +3,37 @@
 #include "cli/bundled.h"
 #include "cli/options.h"
 #include "cli/player.h"
+#include "cli/signals.h"
+#include "platform/process/stdfds.h"
 
-#include <atomic>
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Set by SIGINT or SIGTERM; the run stops cleanly at its next look.
-std::atomic<int> interrupted{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+// Standard output was closed when the program started (it is /dev/null now).
+bool stdoutclosed = false;
 
-extern "C" void OnInterrupt(int) {
-    interrupted.store(1);
-}
-
-// The first Ctrl-C stops cleanly; SA_RESETHAND makes a second one end the process at once.
-bool InstallInterruptHandler() {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sa.sa_flags = SA_RESETHAND;
-    sigemptyset(&sa.sa_mask);
-    return sigaction(SIGINT, &sa, nullptr) == 0 && sigaction(SIGTERM, &sa, nullptr) == 0;
+// What a program whose output is its purpose owes its caller: exit 1 with a message when that
+// output could not be written (a full disk, a closed descriptor), as GNU tools do.
+int FinishStdout(int status) {
+    int err = 0;
+    if (stdoutclosed)
+        err = EBADF;
+    else if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        err = errno != 0 ? errno : EIO;
+    if (err == 0) return status;
+    std::fprintf(stderr, "ovix-play: write error: %s\n", std::strerror(err));
+    return kExitFailed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    stdoutclosed = (EnsureStandardDescriptors() & 2u) != 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseResult parsed = ParseOptions(args);
     switch (parsed.status) {
@@ -40,10 +42,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     case ParseStatus::Help:
         std::fputs(kUsageText, stdout);
-        return kExitOk;
+        return FinishStdout(kExitOk);
     case ParseStatus::Version:
         std::printf("ovix-play %s\n", OVIX_VERSION);
-        return kExitOk;
+        return FinishStdout(kExitOk);
     case ParseStatus::Run:
         break;
     }
@@ -57,10 +59,10 @@ int main(int argc, char** argv) {
         }
         files.push_back(demo);
     }
-    if (options.info) return RunInfo(options, files);
-    if (!InstallInterruptHandler()) {
+    if (!InstallRunSignals()) {
         std::perror("ovix-play: sigaction");
         return kExitFailed;
     }
-    return RunPlayer(options, files, interrupted);
+    if (options.info) return FinishStdout(RunInfo(options, files));
+    return RunPlayer(options, files, StopSignal());
 }

@@ -1,7 +1,10 @@
 #include "cli/player.h"
 
 #include "cli/configure.h"
+#include "cli/replacing_file.h"
+#include "cli/same_file.h"
 #include "cli/statusline.h"
+#include "cli/wav_writer.h"
 #include "engine/capture.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
@@ -114,36 +117,6 @@ void RequestStop() {
     playlistflag = 0;
 }
 
-const char* WavResultText(WavResult r) {
-    switch (r) {
-    case WavResult::Ok:
-        return "ok";
-    case WavResult::OpenFailed:
-        return "cannot create the file";
-    case WavResult::WriteFailed:
-        return "write failed";
-    case WavResult::TooLarge:
-        return "too large for a WAV file";
-    case WavResult::NotOpen:
-        return "not open";
-    }
-    return "failed";
-}
-
-// True when path names the same file as one of files: capturing into it would truncate a song
-// before it is read.
-bool IsOneOf(const std::string& path, const std::vector<std::string>& files) {
-    struct stat target {};
-    if (stat(path.c_str(), &target) != 0) return false; // not there yet: nothing to lose
-    for (const std::string& file : files) {
-        struct stat st {};
-        if (stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
-            st.st_ino == target.st_ino)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
@@ -157,19 +130,31 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     const uint16_t channels = format.stereo != 0 ? 2 : 1;
     const uint16_t bits = format.bits16 != 0 ? 16 : 8;
 
-    WavFileSink wav;
-    CountingSink counter(wav);
-    if (capture && IsOneOf(options.wavpath, files)) {
-        std::fprintf(stderr, "ovix-play: --wav %s would overwrite a song it is to play\n",
-                     options.wavpath.c_str());
-        return kExitUsage;
-    }
+    // Checked before anything is created: the output must not be any song the run reaches.
     if (capture) {
-        const WavResult r =
-            wav.Open(options.wavpath, static_cast<uint32_t>(options.rate), channels, bits);
-        if (r != WavResult::Ok) {
-            std::fprintf(stderr, "ovix-play: %s: %s (%s)\n", options.wavpath.c_str(),
-                         WavResultText(r), std::strerror(errno));
+        const std::string song = SongAtOutput(options.wavpath, files);
+        if (!song.empty()) {
+            std::fprintf(stderr, "ovix-play: --wav %s would overwrite a song it is to play (%s)\n",
+                         options.wavpath.c_str(), song.c_str());
+            return kExitUsage;
+        }
+    }
+    ReplacingFile out;
+    if (capture) {
+        std::string error;
+        if (!out.Open(options.wavpath, error)) {
+            std::fprintf(stderr, "ovix-play: %s: cannot create the file (%s)\n",
+                         options.wavpath.c_str(), error.c_str());
+            return kExitFailed;
+        }
+    }
+    WavWriter wav(out.Fd(), out.Seekable(), static_cast<uint32_t>(options.rate), channels, bits,
+                  RequestStop);
+    CountingSink counter(wav);
+    if (capture) {
+        if (!wav.Start()) {
+            std::fprintf(stderr, "ovix-play: %s: %s\n", options.wavpath.c_str(),
+                         wav.ErrorText().c_str());
             return kExitFailed;
         }
         session.framesink = &counter;
@@ -202,6 +187,7 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     bool failed = false, stopped = false;
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
+        if (wav.Status() != WavWriteStatus::Ok) break; // the first failed write ends the run
         const PlayCheck check = CheckPlayName(file);
         if (check != PlayCheck::Ok) {
             // Refused as the Play command refuses: its message, and the file is not loaded.
@@ -262,9 +248,23 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     session.framesink = nullptr;
 
     if (capture) {
-        const WavResult r = wav.Close();
-        if (r != WavResult::Ok) {
-            std::fprintf(stderr, "ovix-play: %s: %s\n", options.wavpath.c_str(), WavResultText(r));
+        // A failed write leaves the target as it was; a stop or the end keeps a whole file.
+        const WavWriteStatus written = wav.Finish();
+        std::string error;
+        if (written == WavWriteStatus::WriteFailed) {
+            out.Discard();
+            std::fprintf(stderr, "ovix-play: %s: %s; the file is left as it was\n",
+                         options.wavpath.c_str(), wav.ErrorText().c_str());
+            return kExitFailed;
+        }
+        if (!out.Commit(error)) {
+            std::fprintf(stderr, "ovix-play: %s: cannot write the file (%s)\n",
+                         options.wavpath.c_str(), error.c_str());
+            return kExitFailed;
+        }
+        if (written != WavWriteStatus::Ok) {
+            std::fprintf(stderr, "ovix-play: %s: %s; it holds what fits\n", options.wavpath.c_str(),
+                         wav.ErrorText().c_str());
             return kExitFailed;
         }
         if (!options.quiet) {

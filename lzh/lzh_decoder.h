@@ -61,6 +61,6 @@ LzhResult lzh_decode_piece(LzhDecoder& d, uint32_t count);
 
 // Builds a lookup table of 2^table_bits entries (8 or 12) and the trees for longer code words
 // from lengths[0 .. alphabet - 1] (each 0 to 16). false when the lengths do not fill the code
-// space exactly. A code with no used symbol is accepted: it decodes as symbol 0, taking no bits.
+// space exactly, a code with no used symbol included.
 bool lzh_build_table(LzhDecoder& d, uint32_t alphabet, const uint8_t* lengths, uint32_t table_bits,
                      uint16_t* table);

@@ -19,12 +19,8 @@ bool lzh_build_table(LzhDecoder& d, uint32_t alphabet, const uint8_t* lengths, u
     for (uint32_t len = 1; len <= LZH_MAX_CODE_LENGTH; ++len) {
         start[len + 1] = start[len] + (count[len] << (LZH_MAX_CODE_LENGTH - len));
     }
-    if (start[LZH_MAX_CODE_LENGTH + 1] == 0) {
-        // No symbol used: nothing can be decoded with this code, so every look-up gives
-        // symbol 0 with length 0 instead of whatever the table held before.
-        std::fill(table, table + table_size, uint16_t{0});
-        return true;
-    }
+    // Exactly full. A code with no used symbol is empty rather than full and is refused too:
+    // read with it, every symbol would come out as 0 without taking a bit.
     if (start[LZH_MAX_CODE_LENGTH + 1] != 1u << LZH_MAX_CODE_LENGTH) return false;
 
     const uint32_t shift = LZH_MAX_CODE_LENGTH - table_bits;

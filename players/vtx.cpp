@@ -90,6 +90,7 @@ void PlayVtx() {
     const uint32_t packedlength = songsize - header.packedoffset;
     const TarnokOutcome outcome =
         UnpackWithTarnok(songdata + kVtxLengthOffset, packed, packedlength, unpacked.get(), length);
+    if (outcome == TarnokOutcome::Cancelled) return; // the program is ending: nothing plays
     // Whatever kept tarnok from unpacking (no start, no output, no temporary folder), the
     // decoder of our own does the same work, so the song plays rather than sounding silent.
     if (outcome != TarnokOutcome::Unpacked &&

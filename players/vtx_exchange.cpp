@@ -1,17 +1,17 @@
 #include "players/vtx_exchange.h"
 
 #include "platform/msgbox/msgbox.h"
+#include "platform/process/cancel.h"
 #include "platform/process/child.h"
 #include "platform/process/findprogram.h"
 #include "platform/process/tempfolder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +56,7 @@ TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t
                        uint8_t* output, uint32_t unpackedlength, int& startresult) {
     // A fresh private folder per exchange: no other user can see, replace or pre-create its
     // files, and two players never share them. Destroyed after the child (declared later).
+    if (ChildWaitsCancelled()) return TarnokOutcome::Cancelled;
     TempFolder folder("ovix-vtx-");
     if (!folder.Ok()) return TarnokOutcome::NoExchange;
     vtxexchangehooks.lastfolder = folder.Path();
@@ -70,13 +71,25 @@ TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t
 
     ChildProcess child; // ended and reaped on every way out, before the folder goes
     startresult = StartTarnok(child, folder);
+    if (ChildWaitsCancelled()) return TarnokOutcome::Cancelled;
     if (startresult <= kTarnokStartLimit) return TarnokOutcome::NotStarted;
 
-    // The polls go on to the tenth even when tarnok has already ended: a file that is still
-    // being flushed by a slow disk keeps its chance, as the player always gave it.
+    // Each poll looks at ovix.bin once its step has passed, or as soon as tarnok ends: the
+    // output is complete by then. Once tarnok has ended the polls go on a step apart to the
+    // tenth: a file that is still being flushed by a slow disk keeps its chance.
     const std::string binpath = folder.File("ovix.bin");
+    const int step = static_cast<int>(std::min<uint32_t>(vtxexchangehooks.pollms, INT32_MAX));
+    const int cancelfd = CancelFd();
+    bool ended = false;
     for (int poll = 1; poll <= kTarnokPolls; ++poll) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(vtxexchangehooks.pollms));
+        if (!ended) {
+            const ChildProcess::Wait wait = child.WaitUntilEnded(step, cancelfd);
+            if (wait == ChildProcess::Wait::Cancelled) return TarnokOutcome::Cancelled;
+            ended = wait == ChildProcess::Wait::Ended;
+        } else if (SleepUnlessCancelled(step)) {
+            return TarnokOutcome::Cancelled;
+        }
+        if (ChildWaitsCancelled()) return TarnokOutcome::Cancelled;
         vtxexchangehooks.lastpolls = poll;
         if (vtxexchangehooks.onpoll) vtxexchangehooks.onpoll(poll, folder.Path());
         if (ReadComplete(binpath, output, unpackedlength)) return TarnokOutcome::Unpacked;
@@ -85,6 +98,10 @@ TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t
 }
 
 } // namespace
+
+void CancelTarnokExchange() {
+    CancelChildWaits();
+}
 
 TarnokOutcome UnpackWithTarnok(const uint8_t* sizefield, const uint8_t* packed,
                                uint32_t packedlength, uint8_t* output, uint32_t unpackedlength) {

@@ -37,6 +37,9 @@ ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* 
     d.window = window;
     lzh_reset(d);
 
+    // An output that could not be created takes nothing, but the stream is still decoded to its
+    // end: a corrupt one ends with bad_table whatever the output.
+    const bool writing = io.output->IsOpen();
     ExpandStatus status = ExpandStatus::ok;
     while (full_size > 0) {
         const uint32_t n = std::min(static_cast<uint32_t>(full_size), LZH_WINDOW_SIZE);
@@ -44,9 +47,12 @@ ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* 
             status = ExpandStatus::bad_table;
             break;
         }
-        // Nothing more can reach an output that refused bytes (a full disk, a failed open):
-        // stop rather than decode up to 2 GiB that a corrupt size field may ask for.
-        if (!io.output->Write(window, n)) break;
+        // Nothing more can reach an open output that refused bytes (a full disk): stop rather
+        // than decode up to 2 GiB that a corrupt size field may ask for.
+        if (writing && !io.output->Write(window, n)) {
+            status = ExpandStatus::write_failed;
+            break;
+        }
         full_size -= static_cast<int32_t>(n);
     }
     d.window = nullptr;

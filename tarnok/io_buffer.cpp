@@ -7,17 +7,18 @@ void io_start(IoBuffer& io, TarnokFile* input, TarnokFile* output) {
     io.input = input;
     io.output = output;
     io.packed_left = 0;
-    io.size_field_pending = false;
+    io.write_failed = false;
     io.io_pos = 0;
 }
 
 void io_flush(IoBuffer& io) {
-    if (io.size_field_pending) {
-        io.output->Write(io.size_field, sizeof io.size_field);
-        io.size_field_pending = false;
-    }
-    if (io.io_pos != 0) io.output->Write(io.io_buffer, io.io_pos);
+    if (io.io_pos != 0) io_write(io, io.io_buffer, io.io_pos);
     io.io_pos = 0;
+}
+
+void io_write(IoBuffer& io, const uint8_t* bytes, uint32_t count) {
+    if (io.write_failed) return;
+    if (!io.output->Write(bytes, count) && io.output->IsOpen()) io.write_failed = true;
 }
 
 uint32_t io_refill(void* context, const uint8_t** chunk) {
@@ -33,7 +34,8 @@ uint32_t io_refill(void* context, const uint8_t** chunk) {
 
 namespace {
 uint32_t read_input(void* context, uint8_t* dest, uint32_t max) {
-    return static_cast<IoBuffer*>(context)->input->Read(dest, max);
+    IoBuffer& io = *static_cast<IoBuffer*>(context);
+    return io.write_failed ? 0 : io.input->Read(dest, max);
 }
 void put_output(void* context, uint8_t byte) {
     io_put_byte(*static_cast<IoBuffer*>(context), byte);

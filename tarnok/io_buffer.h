@@ -14,10 +14,9 @@ struct IoBuffer {
     TarnokFile* output = nullptr;
     // Expand: stream bytes still to hand to the bit reader (file size minus 4 at the start).
     int64_t packed_left = 0;
-    // Compress: the 4-byte size field still to go out before the first stream byte (pending
-    // until the first write, so a run that fails before any stream byte leaves no field).
-    bool size_field_pending = false;
-    uint8_t size_field[4] = {};
+    // Compress: an open output refused bytes (a full disk); the run then fails, and the
+    // encoder is fed no more input so that it ends soon.
+    bool write_failed = false;
     uint8_t io_buffer[IO_BUFFER_SIZE] = {};
     uint32_t io_pos = 0; // next index in io_buffer (0 to 8192)
 };
@@ -28,7 +27,11 @@ void io_start(IoBuffer& io, TarnokFile* input, TarnokFile* output);
 // Byte sink (compress): stores one byte, first writing the full buffer out when io_pos is 8192.
 inline void io_put_byte(IoBuffer& io, uint8_t byte);
 
-// Writes the first io_pos bytes of io_buffer (and a pending size field) to the output file.
+// Writes count bytes to the output file; an open output that refuses them sets write_failed
+// (and is offered nothing more). Bytes for an output that failed to open are dropped.
+void io_write(IoBuffer& io, const uint8_t* bytes, uint32_t count);
+
+// Writes the first io_pos bytes of io_buffer to the output file (io_write).
 void io_flush(IoBuffer& io);
 
 // The encoder's services over io: reads the input file directly, puts bytes into the sink.

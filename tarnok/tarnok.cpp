@@ -5,6 +5,7 @@
 #include "tarnok/expand.h"
 #include "tarnok/io_buffer.h"
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,18 @@ int report_no_memory(std::FILE* console, const char* location) {
     return TARNOK_EXIT_NO_MEMORY;
 }
 
+// A run refused or failed with a message (exit 1).
+int report(std::FILE* console, const char* message) {
+    std::fputs(message, console);
+    std::fflush(console);
+    return TARNOK_EXIT_FAILED;
+}
+
+// A write the output refused (a full disk, a file-size limit): the run has failed.
+int report_write_failure(std::FILE* console) {
+    return report(console, "Couldn't write the output file\r\n");
+}
+
 // The one io_buffer of the run.
 IoBuffer runbuffer;
 
@@ -28,19 +41,20 @@ int compress(IoBuffer& io, std::FILE* console, const LzhAllocator* allocator) {
     const int64_t full_size = io.input->Size();
     if (full_size > TARNOK_MAX_INPUT) {
         // The size field could not carry it, and the file would expand to nothing.
-        std::fputs("Input file too large\r\n", console);
-        std::fflush(console);
-        return TARNOK_EXIT_FAILED;
+        return report(console, "Input file too large\r\n");
     }
+    // Straight to the file, before the encoder asks for its memory: a run that ends with 203
+    // leaves the field alone in the output.
     const auto size = static_cast<uint32_t>(full_size);
+    uint8_t field[4];
     for (uint32_t i = 0; i < 4; ++i)
-        io.size_field[i] = static_cast<uint8_t>(size >> (8 * i));
-    io.size_field_pending = true;
+        field[i] = static_cast<uint8_t>(size >> (8 * i));
+    io_write(io, field, sizeof field);
     if (lzh_encode(io_input_source(io), io_output_sink(io), allocator) != LzhEncodeStatus::ok) {
         return report_no_memory(console, "compress");
     }
     io_flush(io);
-    return TARNOK_EXIT_OK;
+    return io.write_failed ? report_write_failure(console) : TARNOK_EXIT_OK;
 }
 
 int expand(IoBuffer& io, std::FILE* console, const LzhAllocator* allocator) {
@@ -57,6 +71,8 @@ int expand(IoBuffer& io, std::FILE* console, const LzhAllocator* allocator) {
         return TARNOK_EXIT_OK;
     case ExpandStatus::bad_table:
         return TARNOK_EXIT_FAILED; // no message
+    case ExpandStatus::write_failed:
+        return report_write_failure(console);
     case ExpandStatus::out_of_memory:
         break;
     }
@@ -80,10 +96,25 @@ int tarnok_main(int argc, const char* const* argv, std::FILE* console) {
         std::fflush(console);
         return TARNOK_EXIT_OK;
     }
-    // Neither open is tested: a failed one reads nothing and drops writes.
-    StdioFile input(argv[1], false);
-    StdioFile output(argv[2], true);
     // The text of the third argument is not examined.
-    return tarnok_run(arguments == 2 ? TarnokMode::compress : TarnokMode::expand, input, output,
-                      console);
+    const TarnokMode mode = arguments == 2 ? TarnokMode::compress : TarnokMode::expand;
+    // A file-size limit then fails the write that passes it, which is reported, instead of
+    // killing the run.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A failed open is not an error: that file reads nothing and drops writes.
+    DiskFile input;
+    input.OpenForReading(argv[1]);
+    // The size field needs the input's length before the stream: a device or a FIFO has none.
+    const DiskFile::Kind kind = input.kind();
+    if (mode == TarnokMode::compress && kind != DiskFile::Kind::none &&
+        kind != DiskFile::Kind::regular) {
+        return report(console, "Input is not a regular file\r\n");
+    }
+    DiskFile output;
+    if (output.Create(argv[2], input) == DiskFile::CreateResult::same_as_input) {
+        return report(console, "Input and output are the same file\r\n");
+    }
+    int code = tarnok_run(mode, input, output, console);
+    if (!output.Close() && code == TARNOK_EXIT_OK) code = report_write_failure(console);
+    return code;
 }

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 inline constexpr int TARNOK_EXIT_OK = 0;
-inline constexpr int TARNOK_EXIT_FAILED = 1;      // bad table while expanding; input too large
+// A bad table while expanding; an input too large, not a regular file (compress) or the same
+// file as the output; an output that refused a write.
+inline constexpr int TARNOK_EXIT_FAILED = 1;
 inline constexpr int TARNOK_EXIT_NO_MEMORY = 203; // "Runtime error 203 at ..." on the console
 
 // The largest input whose size the signed 32-bit size field can carry.

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 class TarnokFile {
@@ -17,28 +16,47 @@ class TarnokFile {
     virtual bool Write(const uint8_t* source, uint32_t count) = 0;
     // Size in bytes (0 when unknown); leaves the read position at the start.
     virtual int64_t Size() = 0;
+    // false for a file that failed to open: it reads nothing and drops every write.
+    virtual bool IsOpen() const { return true; }
 };
 
-// A file on disk through the C library.
-class StdioFile final : public TarnokFile {
+// A file on disk, through the system's descriptors (unbuffered: tarnok's own buffers are
+// large, and every failed write is seen where it happens).
+class DiskFile final : public TarnokFile {
   public:
-    // Opens path for reading (create false) or creates/truncates it for writing (create true).
-    StdioFile(const char* path, bool create);
-    ~StdioFile() override;
-    StdioFile(const StdioFile&) = delete;
-    StdioFile& operator=(const StdioFile&) = delete;
-    bool IsOpen() const { return file_ != nullptr; }
+    enum class Kind { none, regular, folder, other };
+    enum class CreateResult { created, failed, same_as_input };
+
+    DiskFile() = default;
+    ~DiskFile() override;
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
+
+    // Opens path for reading; a FIFO does not block the open. A folder is left unopened.
+    void OpenForReading(const char* path);
+    // Creates path, or truncates it once it is known not to be input: refused, untouched,
+    // when it is the same file (device and inode), through a link or not.
+    CreateResult Create(const char* path, const DiskFile& input);
+    // What the path named when it was opened (none: it did not open).
+    Kind kind() const { return kind_; }
+    // Closes the file; false when the system reports that written bytes were lost.
+    bool Close();
+
+    bool IsOpen() const override { return fd_ >= 0; }
     uint32_t Read(uint8_t* dest, uint32_t max) override;
     bool Write(const uint8_t* source, uint32_t count) override;
     int64_t Size() override;
 
   private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    Kind kind_ = Kind::none;
+    uint64_t device_ = 0;
+    uint64_t inode_ = 0;
 };
 
 // A file in memory: reads from bytes, appends writes to bytes. A nonzero reported_size
 // overrides the size it gives (to stand for files too large to hold); capacity caps bytes as
-// a full disk would.
+// a full disk would; open false stands for a file that failed to open.
 class MemoryFile final : public TarnokFile {
   public:
     MemoryFile() = default;
@@ -46,10 +64,12 @@ class MemoryFile final : public TarnokFile {
     uint32_t Read(uint8_t* dest, uint32_t max) override;
     bool Write(const uint8_t* source, uint32_t count) override;
     int64_t Size() override;
+    bool IsOpen() const override { return open; }
 
     std::vector<uint8_t> bytes;
     size_t read_pos = 0;
     int64_t reported_size = 0;
     size_t capacity = SIZE_MAX;
     int write_calls = 0;
+    bool open = true;
 };

@@ -1,9 +1,12 @@
 #include "platform/process/child.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -85,6 +88,10 @@ int ChildProcess::Start(const std::string& program, const std::vector<std::strin
         return forkerror;
     }
     pid_ = pid;
+    // Opened while the child cannot have been reaped, so it names our child. Without it (an
+    // old kernel) the waits look every few milliseconds instead.
+    // (The system call directly: this C library's header for it lacks C linkage in C++.)
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0u)); // close-on-exec by the kernel
     // The report pipe closes at the exec (no bytes: the program runs) or carries the errno.
     int error = 0;
     ssize_t got;
@@ -116,7 +123,44 @@ bool ChildProcess::Ended() {
     // ECHILD: SIGCHLD is ignored in this program, so the kernel has reaped the child already.
     status_ = got == pid_ ? status : 0;
     pid_ = -1;
+    ClosePidfd();
     return true;
+}
+
+ChildProcess::Wait ChildProcess::WaitUntilEnded(int ms, int cancelfd) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    // Without a pidfd the child's end is looked for this often (ms).
+    constexpr int kFallbackStep = 5;
+    for (;;) {
+        if (Ended()) return Wait::Ended;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Wait::TimedOut;
+        int step = static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX));
+        pollfd fds[2] = {};
+        nfds_t count = 0;
+        if (pidfd_ >= 0) {
+            fds[count++] = {pidfd_, POLLIN, 0};
+        } else {
+            step = std::min(step, kFallbackStep);
+        }
+        const nfds_t cancelat = count;
+        if (cancelfd >= 0) fds[count++] = {cancelfd, POLLIN, 0};
+        const int ready = poll(fds, count, step);
+        if (ready < 0 && errno != EINTR) {
+            // Cannot wait on the descriptors (ENOMEM): look again after a short sleep.
+            poll(nullptr, 0, kFallbackStep);
+            continue;
+        }
+        if (ready > 0 && cancelfd >= 0 && (fds[cancelat].revents & POLLIN) != 0)
+            return Wait::Cancelled;
+    }
+}
+
+void ChildProcess::ClosePidfd() {
+    if (pidfd_ < 0) return;
+    close(pidfd_);
+    pidfd_ = -1;
 }
 
 void ChildProcess::Kill() {
@@ -130,4 +174,5 @@ void ChildProcess::Kill() {
     } while (got < 0 && errno == EINTR);
     status_ = got == pid_ ? status : 0;
     pid_ = -1;
+    ClosePidfd();
 }

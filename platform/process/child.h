@@ -24,6 +24,11 @@ class ChildProcess {
     // True once the child has ended (then reaped, its status kept); false while it runs or
     // when none was started.
     bool Ended();
+    // Waits at most ms milliseconds for the child to end (then Ended() is true), or for
+    // cancelfd (when >= 0) to turn readable, whichever comes first; Ended at once when no
+    // child runs. Wakes as the child ends, not at the next whole step.
+    enum class Wait { Ended, TimedOut, Cancelled };
+    Wait WaitUntilEnded(int ms, int cancelfd = -1);
     // The wait status of an ended child (as from waitpid); -1 before.
     int Status() const { return status_; }
     // Ends the child if it still runs (SIGKILL) and reaps it. Nothing to do without a child.
@@ -32,6 +37,9 @@ class ChildProcess {
     pid_t Pid() const { return pid_; }
 
   private:
+    void ClosePidfd();
+
     pid_t pid_ = -1;
+    int pidfd_ = -1; // readable once the child has ended; -1 where the kernel gives none
     int status_ = -1;
 };

@@ -275,6 +275,7 @@ Hive ParseHive(std::string_view text) {
     std::vector<std::string_view> lines = SplitLines(text);
     std::size_t i = 0;
     if (!lines.empty() && Trim(lines[0]) == kHeader) i = 1;
+    std::size_t joinedupto = 0; // the last line a joined value reached (0: none, line 0 is never)
     for (; i < lines.size(); ++i) {
         std::string_view line = lines[i];
         std::string_view t = Trim(line);
@@ -304,14 +305,17 @@ Hive ParseHive(std::string_view text) {
             continue;
         }
         // A long hex value goes on over lines ending in a backslash; a blank line ends it.
+        // Lines already tried as part of a broken value are read on their own only: joining
+        // again from each of them would make a run of broken lines cost quadratic time.
         std::string joined(t);
         std::size_t last = i;
-        if (IsHexValueLine(t)) {
+        if (i > joinedupto && IsHexValueLine(t)) {
             while (!joined.empty() && joined.back() == '\\' && last + 1 < lines.size() &&
                    !Trim(lines[last + 1]).empty()) {
                 joined.pop_back();
                 joined += Trim(lines[++last]);
             }
+            joinedupto = last;
         }
         Entry entry;
         if (ParseValue(joined, entry.value)) {

@@ -142,6 +142,12 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, cons
     if (datasize > 0) value.data.assign(data, data + datasize);
     hive::Hive h;
     const std::string& path = key->path;
+    // A value already stored so, in the file as it stands, needs neither the lock nor a
+    // reread: saving unchanged settings costs no file access beyond a look at its identity.
+    if (hive::LoadHive(h) == hive::LoadResult::Loaded && !hive::SetValue(h, path, value)) {
+        if (!key->root) key->values = hive::KeyValues(h, path);
+        return ERROR_SUCCESS;
+    }
     LONG rc = hive::UpdateHive(
         // A value stored unchanged leaves the file alone: saving the same settings costs
         // no disk write.

@@ -3,6 +3,7 @@
 #include "platform/audio/headless_target.h"
 #include "platform/audio/test_device.h"
 #include "platform/audio/wave_device.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +135,9 @@ TEST_F(AudioTest, MissingCardFailsAtOnceWithoutAlsasOwnMessages) {
 }
 
 TEST_F(AudioTest, AlsaFilePcmWritesWhatWasPlayed) {
-    char pattern[] = "/tmp/ovix-alsa-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/out.raw";
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "out.raw";
     SetAudioDevice("file:'" + path + "',raw");
     const WaveFormat f = Format(2, 16, 44100);
     ASSERT_EQ(WaveOutQuery(f), kWaveOk);

@@ -1,5 +1,6 @@
 #include "tests/cli/child_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,9 +25,8 @@ ScratchDir::~ScratchDir() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& outpath,
-                    const std::string& errpath) {
-    const std::string program = std::string(OVIX_BIN_DIR) + "/ovix-play";
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const SpawnIo& io) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
@@ -33,15 +34,41 @@ pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& out
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outpath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errpath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const struct {
+        int fd;
+        const std::string& path;
+        int flags;
+    } kStd[] = {{STDIN_FILENO, io.in, O_RDONLY},
+                {STDOUT_FILENO, io.out, O_WRONLY | O_CREAT | O_TRUNC},
+                {STDERR_FILENO, io.err, O_WRONLY | O_CREAT | O_TRUNC}};
+    for (const auto& s : kStd) {
+        if (s.path.empty())
+            posix_spawn_file_actions_addclose(&actions, s.fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, s.fd, s.path.c_str(), s.flags, 0644);
+    }
+    // posix_spawn sets no limits: the child inherits ours, so set it around the call (the
+    // tests run one at a time).
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (io.fsize > 0) {
+        rlimit limit = saved;
+        limit.rlim_cur = io.fsize;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    if (io.fsize > 0) setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& outpath,
+                    const std::string& errpath) {
+    SpawnIo io;
+    io.out = outpath;
+    io.err = errpath;
+    return SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play", args, io);
 }
 
 int WaitChild(pid_t pid) {
@@ -71,6 +98,29 @@ ChildResult RunOvixPlay(const std::vector<std::string>& args) {
     r.out = ReadText(dir.File("out"));
     r.err = ReadText(dir.File("err"));
     return r;
+}
+
+uint64_t BytesWritten(pid_t pid) {
+    const std::string io = ReadText("/proc/" + std::to_string(pid) + "/io");
+    const size_t at = io.find("wchar: ");
+    return at == std::string::npos ? 0 : std::strtoull(io.c_str() + at + 7, nullptr, 10);
+}
+
+bool WaitForWritten(pid_t pid, uint64_t bytes) {
+    for (int i = 0; i < 12000; ++i) {
+        if (BytesWritten(pid) > bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+std::vector<std::string> FolderNames(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -2,6 +2,7 @@
 // tests of the whole program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,12 +30,32 @@ struct ChildResult {
 pid_t SpawnOvixPlay(const std::vector<std::string>& args, const std::string& outpath,
                     const std::string& errpath);
 
+// How a child starts: each standard descriptor goes to a path, or is closed when the path is
+// empty; fsize > 0 sets RLIMIT_FSIZE (bytes) for the child only.
+struct SpawnIo {
+    std::string in = "/dev/null", out, err;
+    unsigned long long fsize = 0;
+};
+
+// Starts program (a path) with args as io says. -1 on failure.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const SpawnIo& io);
+
 // Waits for the child (killing it after a generous bound, so that a hang fails instead of
 // stalling the suite). Exit status, or 128 + signal number.
 int WaitChild(pid_t pid);
 
 // Runs ovix-play with args to its end.
 ChildResult RunOvixPlay(const std::vector<std::string>& args);
+
+// Bytes the process has written so far (/proc/PID/io), 0 when unknown.
+uint64_t BytesWritten(pid_t pid);
+
+// Waits (up to a minute) until the process has written more than bytes; false if it never did.
+bool WaitForWritten(pid_t pid, uint64_t bytes);
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& path);
 
 std::string ReadText(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -6,6 +6,7 @@
 #include "players/songframe.h"
 #include "players/vtx_exchange.h"
 #include "tests/cli/child_process.h"
+#include "tests/cli/wav_check.h"
 
 #include <gtest/gtest.h>
 
@@ -24,38 +25,6 @@ const std::string kDemoVtx = std::string(OVIX_SOURCE_DIR) + "/assets/demo.vtx";
 
 // The demo tune's PSG form holds 2314 frames; a frame at 44100 Hz is 883 samples.
 constexpr uint32_t kDemoFrames = 2314;
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-struct WavInfo {
-    bool valid = false;
-    uint16_t channels = 0, bits = 0;
-    uint32_t rate = 0, datasize = 0;
-};
-
-// Checks the 44-byte header against itself and against the file's length.
-WavInfo ParseWav(const std::vector<uint8_t>& b) {
-    WavInfo w;
-    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-        std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " ||
-        std::string(b.begin() + 36, b.begin() + 40) != "data")
-        return w;
-    w.channels = Le16(b, 22);
-    w.rate = Le32(b, 24);
-    w.bits = Le16(b, 34);
-    w.datasize = Le32(b, 40);
-    const uint32_t block = w.channels * w.bits / 8u;
-    const size_t padded = 44 + w.datasize + (w.datasize & 1u);
-    w.valid = Le32(b, 16) == 16 && Le16(b, 20) == 1 && Le16(b, 32) == block &&
-              Le32(b, 28) == w.rate * block && Le32(b, 4) == padded - 8 && b.size() == padded &&
-              block != 0 && w.datasize % block == 0;
-    return w;
-}
 
 TEST(OvixPlayCapture, WavIsTheSameEveryRunAndItsHeaderMatchesTheFile) {
     ScratchDir dir;
@@ -177,13 +146,9 @@ TEST(OvixPlayCapture, InterruptStopsCleanlyAndLeavesAValidWav) {
     const pid_t pid = SpawnOvixPlay({"-q", "--speed", "0.1", "--wav", wav, dir.File("long.pl")},
                                     dir.File("out"), dir.File("err"));
     ASSERT_GT(pid, 0);
-    // Wait until the capture is under way (the file has grown past its header and more).
-    for (int i = 0; i < 20000; ++i) {
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(wav, ec);
-        if (!ec && size > (1u << 20)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Wait until the capture is under way (past its header and more); the file gets its name
+    // only when the run ends.
+    ASSERT_TRUE(WaitForWritten(pid, 1u << 20));
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
     const WavInfo w = ParseWav(ReadBytes(wav));

@@ -63,11 +63,11 @@ TEST(EncoderFileLayout, LongStreamMatchesTheBufferEncoding) {
     }
 }
 
-TEST(EncoderFileLayout, MissingWorkingMemoryEndsWithCode203AndNoOutput) {
+TEST(EncoderFileLayout, MissingWorkingMemoryEndsWithCode203AfterTheSizeField) {
     const LzhAllocator failing{nullptr, [](void*, size_t) -> void* { return nullptr; },
                                [](void*, void*) {}};
     int code = -1;
-    EXPECT_TRUE(compress_file(bytes_of("abc"), &code, &failing).empty());
+    EXPECT_EQ(compress_file(bytes_of("abc"), &code, &failing), (std::vector<uint8_t>{3, 0, 0, 0}));
     EXPECT_EQ(code, 203);
 }
 

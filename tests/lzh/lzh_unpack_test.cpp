@@ -255,20 +255,37 @@ TEST(LzhUnpack, OneSymbolMatchCodeRepeatsWithoutReadingBits) {
     EXPECT_EQ(d.bytes, std::vector<uint8_t>(700, 0));
 }
 
-TEST(LzhUnpack, CodeWithNoUsedSymbolDecodesAsSymbolZeroTakingNoBits) {
-    // Lengths sent but all 0: nothing can be coded with it, yet the block stays readable.
+// Lengths sent for every symbol but all 0: an empty code, which would give symbol 0 for every
+// look-up without taking a bit. Each of the three codes of a block in turn.
+std::vector<uint8_t> BlockWithEmptyCode(int which) {
     BitWriter w;
     w.Put(16, 2);
-    w.Put(5, 3); // pre-tree: three lengths 0, zero skip 0
-    w.Put(9, 0);
-    w.Put(2, 0);
-    w.Put(9, 5); // literal/length: five pre-tree symbols 0 (one zero length each, no bits)
-    w.Put(4, 2); // position: two lengths 0
-    w.Put(6, 0);
-    PutOneSymbolBlock(w, 1, 'z'); // read right after: the two literals took no bits
-    const std::vector<uint8_t> expected = {0, 0, 'z'};
-    EXPECT_EQ(UnpackInProcess(w.Bytes(), 3).bytes, expected);
-    EXPECT_EQ(ExpandWithTarnok(w.Bytes(), 3).bytes, expected);
+    if (which == 0) {
+        PutSmallLengths(w, std::vector<uint8_t>(3, 0), 5, true);
+        return w.Bytes();
+    }
+    const std::vector<uint8_t> pretree = FlatPretreeLengths();
+    PutSmallLengths(w, pretree, 5, true);
+    const auto precodes = CanonicalCodes(pretree);
+    const std::vector<uint8_t> litlen =
+        which == 1 ? std::vector<uint8_t>(5, 0) : WideLitlenLengths();
+    w.Put(9, static_cast<uint32_t>(litlen.size()));
+    for (uint8_t len : litlen) {
+        const uint32_t p = len == 0 ? 0 : len + 2u;
+        w.Put(pretree[p], precodes[p]);
+    }
+    PutSmallLengths(w, std::vector<uint8_t>(2, 0), 4, false);
+    return w.Bytes();
+}
+
+TEST(LzhUnpack, CodeWithNoUsedSymbolIsABadTableInBothDecoders) {
+    for (int which = 0; which < 3; ++which) {
+        const std::vector<uint8_t> stream = BlockWithEmptyCode(which);
+        EXPECT_EQ(UnpackInProcess(stream, 3).result, LZH_UNPACK_BAD_TABLE) << which;
+        const Decoded tarnok = ExpandWithTarnok(stream, 3);
+        EXPECT_EQ(tarnok.result, TARNOK_EXIT_FAILED) << which;
+        EXPECT_TRUE(tarnok.bytes.empty()) << which;
+    }
 }
 
 } // namespace

@@ -102,6 +102,29 @@ TEST_F(ChildTest, KillEndsARunningChildAndReapsIt) {
     EXPECT_TRUE(Gone(pid));
 }
 
+TEST_F(ChildTest, WaitEndsWhenTheChildEndsTimesOutOrIsCancelled) {
+    using Clock = std::chrono::steady_clock;
+    ChildProcess child;
+    // A child that ends at once ends a wait of ten minutes with it (the test would hang else).
+    ASSERT_EQ(child.Start(Script("quick", "exit 3"), {}), 0);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(child.WaitUntilEnded(600000), ChildProcess::Wait::Ended);
+    EXPECT_LT(Clock::now() - start, std::chrono::minutes(5));
+    EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 3);
+    EXPECT_EQ(child.WaitUntilEnded(600000), ChildProcess::Wait::Ended); // none runs
+
+    ASSERT_EQ(child.Start(Script("sleeper", "exec sleep 600"), {}), 0);
+    EXPECT_EQ(child.WaitUntilEnded(20), ChildProcess::Wait::TimedOut);
+    EXPECT_FALSE(child.Ended());
+    int cancel[2];
+    ASSERT_EQ(pipe(cancel), 0);
+    ASSERT_EQ(write(cancel[1], "x", 1), 1);
+    EXPECT_EQ(child.WaitUntilEnded(600000, cancel[0]), ChildProcess::Wait::Cancelled);
+    EXPECT_FALSE(child.Ended());
+    close(cancel[0]);
+    close(cancel[1]);
+}
+
 TEST_F(ChildTest, RecordThatGoesTakesItsChildAlong) {
     pid_t pid = -1;
     {

@@ -4,6 +4,7 @@
 #include "engine/render.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,6 @@ uint16_t U16(const std::vector<uint8_t>& v, size_t at) {
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string TempPath(const char* name) {
-    char pattern[] = "/tmp/ovix-capture-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) + "/" + name : std::string();
 }
 
 // Renders frames frames of a busy tune (changing volumes, a tone) into sink.
@@ -81,8 +76,9 @@ TEST(WavCapture, FileHoldsExactlyEveryFrameThenPad) {
     RenderSong(memory, 7);
     ASSERT_EQ(memory.bytes.size(), 7u * 883);
 
-    const std::string path = TempPath("song.wav");
-    ASSERT_FALSE(path.empty());
+    const TestFolder folder("ovix-capture");
+    const std::string path = folder / "song.wav";
+    ASSERT_FALSE(folder.Path().empty());
     WavFileSink file;
     ASSERT_EQ(file.Open(path, 44100, 1, 8), WavResult::Ok);
     RenderSong(file, 7);
@@ -104,7 +100,8 @@ TEST(WavCapture, RunsAreByteForByteEqual) {
 }
 
 TEST(WavCapture, FinaliseLeavesAValidFileWhileOpen) {
-    const std::string path = TempPath("stopped.wav");
+    const TestFolder folder("ovix-capture");
+    const std::string path = folder / "stopped.wav";
     WavFileSink file;
     ASSERT_EQ(file.Open(path, 44100, 2, 16), WavResult::Ok);
     const uint8_t frame[8] = {1, 2, 3, 4, 5, 6, 7, 8};

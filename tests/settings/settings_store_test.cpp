@@ -77,13 +77,22 @@ TEST_F(SettingsStore, AValueOfAnotherTypeIsItsRawBytesAsText) {
     EXPECT_NE(ReadHiveFile().find("\"speed\"=dword:00353331\n"), std::string::npos);
 }
 
-TEST_F(SettingsStore, TextsLongerThanTheBufferAreCutTo255Bytes) {
+// Paths are never cut anywhere else, so neither are they here: a long one saved and restored
+// must name the same file.
+TEST_F(SettingsStore, TextsOfAnyLengthAreKeptWhole) {
     StoreRaw("filename", std::string(300, 'x'));
-    EXPECT_EQ(Read("filename"), std::string(255, 'x'));
-    // Written texts are cut the same way, never inside a character.
-    std::string name = std::string(254, 'a') + "\xc3\xa9" + "b";
-    WriteSetting("filename", name.c_str());
-    EXPECT_EQ(Read("filename"), std::string(254, 'a'));
+    EXPECT_EQ(Read("filename"), std::string(300, 'x'));
+    StoreRaw("speed", std::string(5000, 'y') + std::string("\0tail", 5));
+    EXPECT_EQ(Read("speed"), std::string(5000, 'y')); // still ends at its first zero
+    for (std::size_t length : {255u, 256u, 257u, 4096u}) {
+        std::string name = "/music/" + std::string(length, 'a') + "\xc3\xa9t\xc3\xa9.psg";
+        WriteSetting("filename", name.c_str());
+        EXPECT_EQ(Read("filename"), name) << length;
+        EXPECT_EQ(RestoreSetting(Setting::FileName), name) << length;
+    }
+    // A short text after a long one is not followed by the rest of the long one.
+    WriteSetting("filename", "a.psg");
+    EXPECT_EQ(Read("filename"), "a.psg");
 }
 
 TEST_F(SettingsStore, AWriteSetsTextWithoutAZeroAndTypeSz) {

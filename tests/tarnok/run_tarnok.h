@@ -54,9 +54,11 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
                static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs OVIX_BIN_DIR/tarnok with the arguments (each quoted), in scratch.
-inline TarnokOutcome RunTarnok(const ScratchDir& scratch, const std::vector<std::string>& args) {
-    std::string command = std::string("'") + OVIX_BIN_DIR + "/tarnok'";
+// Runs OVIX_BIN_DIR/tarnok with the arguments (each quoted), in scratch; prefix goes before
+// the program (e.g. "timeout 10" or a prlimit call).
+inline TarnokOutcome RunTarnok(const ScratchDir& scratch, const std::vector<std::string>& args,
+                               const std::string& prefix = "") {
+    std::string command = prefix + " '" + OVIX_BIN_DIR + "/tarnok'";
     for (const auto& a : args)
         command += " '" + a + "'";
     command += " >'" + scratch / "stdout" + "' 2>'" + scratch / "stderr" + "'";

@@ -4,6 +4,7 @@
 #include "tests/lzh/worked_streams.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -107,11 +108,9 @@ TEST(TarnokCli, MissingInputIsAnEmptyInput) {
     EXPECT_EQ(ReadBytes(scratch / "compressed"), std::vector<uint8_t>(11, 0));
 }
 
-TEST(TarnokCli, FolderAsInputIsAnEmptyInput) {
+TEST(TarnokCli, FolderAsInputExpandsAsAnEmptyInput) {
     ScratchDir scratch("folder");
     std::filesystem::create_directory(scratch / "folder");
-    EXPECT_EQ(RunTarnok(scratch, {scratch / "folder", scratch / "compressed"}).exit_code, 0);
-    EXPECT_EQ(ReadBytes(scratch / "compressed"), std::vector<uint8_t>(11, 0));
     EXPECT_EQ(RunTarnok(scratch, {scratch / "folder", scratch / "expanded", "E"}).exit_code, 0);
     EXPECT_TRUE(std::filesystem::exists(scratch / "expanded"));
     EXPECT_EQ(ReadBytes(scratch / "expanded"), std::vector<uint8_t>{});
@@ -122,6 +121,96 @@ TEST(TarnokCli, OutputThatCannotBeCreatedStillExitsZero) {
     WriteBytes(scratch / "in", kAbcFile);
     EXPECT_EQ(RunTarnok(scratch, {scratch / "in", scratch / "no/such/dir/out", "E"}).exit_code, 0);
     EXPECT_EQ(RunTarnok(scratch, {scratch / "in", scratch / "no/such/dir/out"}).exit_code, 0);
+}
+
+TEST(TarnokCli, CorruptStreamExitsOneWhetherOrNotTheOutputCanBeCreated) {
+    // The bad table comes in the second block, after a piece that would have been written.
+    ScratchDir scratch("corrupt");
+    BitWriter w;
+    PutBlock(w, WideLitlenLengths(), WidePositionLengths(),
+             std::vector<Token>(9000, Token{0x5A, 0}));
+    w.Put(16, 1);
+    w.Put(5, 1);
+    w.Put(3, 1);
+    WriteBytes(scratch / "in", WithSizeField(20000, w.Bytes()));
+    for (const char* out : {"out", "no/such/dir/out"}) {
+        const TarnokOutcome r = RunTarnok(scratch, {scratch / "in", scratch / out, "E"});
+        EXPECT_EQ(r.exit_code, 1) << out;
+        EXPECT_EQ(r.out + r.err, "") << out;
+    }
+}
+
+// Compress needs the input's length for the size field first: only a regular file has one.
+// Refused before the output is created; timeout ends a run that would never finish.
+TEST(TarnokCli, CompressRefusesAnInputThatIsNotARegularFile) {
+    ScratchDir scratch("special");
+    std::filesystem::create_directory(scratch / "folder");
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    for (const std::string& in : {std::string("/dev/zero"), std::string("/dev/urandom"),
+                                  scratch / "fifo", scratch / "folder"}) {
+        const TarnokOutcome r = RunTarnok(scratch, {in, scratch / "out"}, "timeout 20");
+        EXPECT_EQ(r.exit_code, 1) << in;
+        EXPECT_EQ(r.out, "Input is not a regular file\r\n") << in;
+        EXPECT_FALSE(std::filesystem::exists(scratch / "out")) << in;
+    }
+    // Through a symbolic link a regular file is still one.
+    WriteBytes(scratch / "abc", kAbc);
+    std::filesystem::create_symlink(scratch / "abc", scratch / "link");
+    EXPECT_EQ(RunTarnok(scratch, {scratch / "link", scratch / "out"}).exit_code, 0);
+    EXPECT_EQ(ReadBytes(scratch / "out"), kAbcFile);
+}
+
+// An output that is the input, by the same name or through a hard or symbolic link, would be
+// truncated before it is read: refused, the file untouched, in both modes.
+TEST(TarnokCli, OutputThatIsTheInputIsRefusedAndLeftUntouched) {
+    ScratchDir scratch("same");
+    WriteBytes(scratch / "x", kAbcFile);
+    std::filesystem::create_hard_link(scratch / "x", scratch / "hard");
+    std::filesystem::create_symlink(scratch / "x", scratch / "soft");
+    for (const char* out : {"x", "hard", "soft"}) {
+        for (const bool expand : {false, true}) {
+            std::vector<std::string> args = {scratch / "x", scratch / out};
+            if (expand) args.push_back("E");
+            const TarnokOutcome r = RunTarnok(scratch, args);
+            EXPECT_EQ(r.exit_code, 1) << out << expand;
+            EXPECT_EQ(r.out, "Input and output are the same file\r\n") << out << expand;
+            EXPECT_EQ(ReadBytes(scratch / "x"), kAbcFile) << out << expand;
+        }
+    }
+    // A copy is another file.
+    WriteBytes(scratch / "copy", kAbcFile);
+    EXPECT_EQ(RunTarnok(scratch, {scratch / "x", scratch / "copy", "E"}).exit_code, 0);
+    EXPECT_EQ(ReadBytes(scratch / "copy"), kAbc);
+}
+
+// A write the output refuses fails the run with exit 1: /dev/full, and a real file-size
+// limit (SIGXFSZ would kill the run unreported; the write fails instead).
+TEST(TarnokCli, WriteFailureExitsOne) {
+    ScratchDir scratch("writefail");
+    std::vector<uint8_t> big(300000);
+    uint32_t x = 7;
+    for (auto& b : big) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    WriteBytes(scratch / "big", big);
+    ASSERT_EQ(RunTarnok(scratch, {scratch / "big", scratch / "big.lzh"}).exit_code, 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string prefix;
+    } cases[] = {
+        {{scratch / "big", "/dev/full"}, ""},
+        {{scratch / "big.lzh", "/dev/full", "E"}, ""},
+        {{scratch / "big", scratch / "limited"}, "prlimit --fsize=20000"},
+        {{scratch / "big.lzh", scratch / "limited", "E"}, "prlimit --fsize=20000"},
+    };
+    for (const auto& c : cases) {
+        const TarnokOutcome r = RunTarnok(scratch, c.args, c.prefix);
+        EXPECT_EQ(r.exit_code, 1) << c.args[1] << c.args.size();
+        EXPECT_EQ(r.out, "Couldn't write the output file\r\n") << c.args[1] << c.args.size();
+    }
+    EXPECT_EQ(RunTarnok(scratch, {scratch / "big.lzh", scratch / "back", "E"}).exit_code, 0);
+    EXPECT_EQ(ReadBytes(scratch / "back"), big);
 }
 
 } // namespace

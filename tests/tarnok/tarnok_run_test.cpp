@@ -37,12 +37,14 @@ void* refuse(void*, size_t) {
 void release(void*, void*) {}
 constexpr LzhAllocator kNoMemory{nullptr, refuse, release};
 
-TEST(TarnokRun, MissingMemoryEndsWithRuntimeError203AndWritesNothing) {
+TEST(TarnokRun, MissingMemoryEndsWithRuntimeError203) {
+    // Compress writes the size field before the encoder asks for memory; expand writes nothing.
     const struct {
         TarnokMode mode;
         const char* message;
-    } cases[] = {{TarnokMode::compress, "Runtime error 203 at compress.\r\n"},
-                 {TarnokMode::expand, "Runtime error 203 at expand.\r\n"}};
+        std::vector<uint8_t> output;
+    } cases[] = {{TarnokMode::compress, "Runtime error 203 at compress.\r\n", {11, 0, 0, 0}},
+                 {TarnokMode::expand, "Runtime error 203 at expand.\r\n", {}}};
     for (const auto& c : cases) {
         MemoryFile input({0x03, 0x00, 0x00, 0x00, 0x00, 0x03, 0x28, 0x08, 0x44, 0xC9, 0x13});
         MemoryFile output;
@@ -50,8 +52,7 @@ TEST(TarnokRun, MissingMemoryEndsWithRuntimeError203AndWritesNothing) {
         EXPECT_EQ(tarnok_run(c.mode, input, output, console.get(), &kNoMemory),
                   TARNOK_EXIT_NO_MEMORY);
         EXPECT_EQ(console.Text(), c.message);
-        // No size field without a stream: an empty output cannot pass for a packed file.
-        EXPECT_TRUE(output.bytes.empty());
+        EXPECT_EQ(output.bytes, c.output);
     }
 }
 
@@ -123,18 +124,41 @@ TEST(TarnokRun, FullDiskEndsTheExpandAtTheFirstRefusedPiece) {
     MemoryFile output;
     output.capacity = 20000;
     Console console;
-    EXPECT_EQ(tarnok_run(TarnokMode::expand, input, output, console.get()), TARNOK_EXIT_OK);
+    EXPECT_EQ(tarnok_run(TarnokMode::expand, input, output, console.get()), TARNOK_EXIT_FAILED);
     EXPECT_EQ(output.write_calls, 3);
     EXPECT_EQ(output.bytes, std::vector<uint8_t>(20000, 0));
+    EXPECT_EQ(console.Text(), "Couldn't write the output file\r\n");
+}
+
+TEST(TarnokRun, FullDiskFailsTheCompressAndStopsReadingTheInput) {
+    // 1 MiB that does not compress; the disk takes 10000 bytes. Once a write is refused the
+    // encoder gets no more input, so the run ends without reading the rest.
+    std::vector<uint8_t> text(1u << 20);
+    uint32_t x = 3;
+    for (auto& b : text) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    MemoryFile input(text);
+    MemoryFile output;
+    output.capacity = 10000;
+    Console console;
+    EXPECT_EQ(tarnok_run(TarnokMode::compress, input, output, console.get()), TARNOK_EXIT_FAILED);
+    EXPECT_EQ(console.Text(), "Couldn't write the output file\r\n");
+    EXPECT_EQ(output.bytes.size(), 10000u);
+    EXPECT_LT(input.read_pos, text.size());
 }
 
 TEST(TarnokRun, DiskFileReportsAWriteThatDidNotGoOut) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    StdioFile full("/dev/full", true);
+    DiskFile full;
+    DiskFile none;
+    ASSERT_EQ(full.Create("/dev/full", none), DiskFile::CreateResult::created);
     ASSERT_TRUE(full.IsOpen());
     const std::vector<uint8_t> piece(8192, 0x5A);
     EXPECT_FALSE(full.Write(piece.data(), static_cast<uint32_t>(piece.size())));
-    StdioFile unopened("/no/such/folder/out", true);
+    DiskFile unopened;
+    EXPECT_EQ(unopened.Create("/no/such/folder/out", none), DiskFile::CreateResult::failed);
     EXPECT_FALSE(unopened.Write(piece.data(), 1));
 }
 

@@ -28,14 +28,14 @@ class QtEnvironment : public ::testing::Environment {
 } // namespace
 
 void FreshSettingsTest::SetUp() {
-    char pattern[] = "/tmp/ovix-ui-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    scratch_.emplace("ovix-ui");
+    ASSERT_FALSE(scratch_->Path().empty());
+    folder_ = scratch_->String();
     setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
     SetProgramArguments({});
 }
 
 void FreshSettingsTest::TearDown() {
     SetProgramArguments({});
-    std::filesystem::remove_all(folder_);
+    scratch_.reset();
 }

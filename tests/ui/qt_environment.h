@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "tests/support/test_folder.h"
 
 class FreshSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
     std::string folder_;
+    std::optional<TestFolder> scratch_; // folder_, removed at TearDown
 };

@@ -123,6 +123,62 @@ TEST_F(VtxExchange, OutputThatAppearsAtTheThirdPollIsReadThen) {
     ExpectFolderGone();
 }
 
+TEST_F(VtxExchange, OutputIsReadAsSoonAsTarnokEnds) {
+    using Clock = std::chrono::steady_clock;
+    vtxexchangehooks.pollms = 120000; // a step far longer than tarnok takes
+    const Clock::time_point start = Clock::now();
+    Clock::duration firstlook{};
+    vtxexchangehooks.onpoll = [&](int poll, const std::string&) {
+        if (poll == 1) firstlook = Clock::now() - start;
+    };
+    PlayFixture(spec_);
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 1);
+    EXPECT_LT(firstlook, std::chrono::milliseconds(vtxexchangehooks.pollms / 2));
+    EXPECT_TRUE(Texts().empty());
+    ExpectPlayed(Pattern);
+    ExpectFolderGone();
+}
+
+TEST_F(VtxExchange, ProgramThatEndsWithoutOutputKeepsTheTenPollsAStepApart) {
+    using Clock = std::chrono::steady_clock;
+    vtxexchangehooks.program = WriteScript("quitter", "exit 0");
+    vtxexchangehooks.pollms = 30;
+    std::vector<Clock::time_point> looks;
+    vtxexchangehooks.onpoll = [&](int, const std::string&) { looks.push_back(Clock::now()); };
+    PlayFixture(spec_);
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 10);
+    ASSERT_EQ(looks.size(), 10u);
+    for (size_t i = 1; i < looks.size(); ++i)
+        EXPECT_GE(looks[i] - looks[i - 1], std::chrono::milliseconds(vtxexchangehooks.pollms));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Couldn't open the uncompressed file"});
+    ExpectPlayed(Pattern);
+    ExpectFolderGone();
+}
+
+// The ending program's cancel (the desktop's Exit, from its own thread) wakes the wait at once,
+// however long the step: the stand-in is ended, the folder goes, nothing is shown or played,
+// and no later exchange starts.
+TEST_F(VtxExchange, CancelEndsTheWaitAtOnceAndKeepsLaterExchangesFromStarting) {
+    const std::string started = (dir_ / "started").string();
+    vtxexchangehooks.program = WriteScript("hang", "touch '" + started + "'; exec sleep 600");
+    vtxexchangehooks.pollms = 600000; // ten minutes: only the cancel ends the wait in time
+    std::thread canceller([&] {
+        for (int i = 0; i < 20000 && !std::filesystem::exists(started); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CancelTarnokExchange();
+    });
+    PlayFixture(spec_);
+    canceller.join();
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 0);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_TRUE(frames_.empty()) << "the song played after its exchange was cancelled";
+    ExpectFolderGone();
+
+    PlayFixture(spec_, 1.0, "next.vtx");
+    EXPECT_TRUE(vtxexchangehooks.lastfolder.empty());
+    EXPECT_TRUE(frames_.empty());
+}
+
 TEST_F(VtxExchange, OutputOfAnotherLengthIsNeverTaken) {
     vtxexchangehooks.program = WriteScript("short", "exec sleep 600");
     vtxexchangehooks.pollms = 1;

@@ -2,6 +2,7 @@
 
 #include "engine/capture.h"
 #include "engine/chip.h"
+#include "platform/process/cancel.h"
 #include "players/songframe.h"
 #include "tarnok/encoder.h"
 
@@ -73,6 +74,7 @@ void VtxTest::SetUp() {
         frames_.push_back(std::move(frame));
     };
     vtxexchangehooks = VtxExchangeHooks{};
+    ResetChildWaitCancel();
     vtxexchangehooks.program = TarnokPath();
     vtxexchangehooks.pollms = 200; // the real tarnok is done long before the tenth poll (2 s)
     session.stopflag = 0;
@@ -86,6 +88,7 @@ void VtxTest::SetUp() {
 void VtxTest::TearDown() {
     songframehooks = SongFrameHooks{};
     vtxexchangehooks = VtxExchangeHooks{};
+    ResetChildWaitCancel();
     SetBoxPresenter(nullptr);
     session.stopflag = 0;
     session.speedfactor = 1.0;

@@ -13,6 +13,7 @@
 #include "engine/waveout.h"
 #include "platform/audio/headless_target.h"
 #include "platform/msgbox/recording.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,9 @@ std::vector<uint8_t> Captured() {
 }
 
 TEST(AlsaSong, FilePcmHoldsTheSilentBuffersThenEveryPacketInOrder) {
-    char pattern[] = "/tmp/ovix-alsa-song-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string path = std::string(pattern) + "/out.raw";
+    const TestFolder folder("ovix-alsa-song");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "out.raw";
     const std::vector<uint8_t> packets = Captured();
 
     RecordingBoxPresenter boxes;

@@ -8,7 +8,8 @@
 // Under HKEY_LOCAL_MACHINE.
 inline constexpr const char* kSettingsKeyPath = "SOFTWARE\\Brindlemark\\Ovix";
 
-// Texts of at most this many bytes, zero included, are provided for.
+// Value names of at most this many bytes, zero included, are looked up; texts may be longer
+// (the store's buffer grows to fit them).
 inline constexpr std::size_t kSettingTextSize = 256;
 
 enum class Setting {

@@ -4,11 +4,13 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// The one result buffer of ReadSetting (only the user-interface thread reads settings).
-char result[kSettingTextSize];
+// The one result buffer of ReadSetting (only the user-interface thread reads settings). It
+// grows to the longest text read: texts (paths above all) are kept whole, never cut.
+std::vector<char> result(kSettingTextSize);
 
 class OpenKey {
   public:
@@ -41,17 +43,28 @@ const char* ReadSetting(const char* name) {
     for (DWORD index = 0;; ++index) {
         char valuename[kSettingTextSize];
         DWORD namesize = sizeof valuename;
-        DWORD datasize = sizeof result;
+        DWORD datasize = static_cast<DWORD>(result.size());
         LONG rc = RegEnumValueA(k.key, index, valuename, &namesize, nullptr, nullptr,
-                                reinterpret_cast<BYTE*>(result), &datasize);
+                                reinterpret_cast<BYTE*>(result.data()), &datasize);
         if (rc == ERROR_NO_MORE_ITEMS) return nullptr;
         // Any other failure would repeat at every index: give up rather than loop for ever.
         if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) return nullptr;
         // A name too long for the buffer was not delivered, and cannot be a name we ask for.
         if (namesize >= sizeof valuename || !SameName(valuename, name)) continue;
-        // The text ends at the first zero or the end of the data; longer data is cut to fit.
-        result[datasize < sizeof result ? datasize : sizeof result - 1] = '\0';
-        return result;
+        // Data longer than the buffer: grow it and ask again for the whole text. The key
+        // holds the values as they were when opened, so the length cannot change meanwhile.
+        if (datasize >= result.size()) {
+            result.resize(static_cast<std::size_t>(datasize) + 1);
+            namesize = sizeof valuename;
+            DWORD again = static_cast<DWORD>(result.size());
+            if (RegEnumValueA(k.key, index, valuename, &namesize, nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(result.data()), &again) != ERROR_SUCCESS)
+                return nullptr;
+            datasize = again;
+        }
+        // The text ends at the first zero or the end of the data.
+        result[datasize] = '\0';
+        return result.data();
     }
 }
 
@@ -62,13 +75,7 @@ void WriteSetting(const char* name, const char* text) {
         k.key = nullptr;
         return;
     }
-    // No more than ReadSetting can give back, cut at a character boundary (UTF-8).
     std::size_t length = std::strlen(text);
-    if (length > kSettingTextSize - 1) {
-        length = kSettingTextSize - 1;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
     // Written without a terminating zero; a failure is not reported.
     RegSetValueExA(k.key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                    static_cast<DWORD>(length));

@@ -8,12 +8,12 @@
 
 // The stored text of value `name` (letter case ignored, first match wins, type not examined),
 // or nullptr when the key or the value is missing. A value of zero bytes gives "" (found). The
-// text ends at its first zero byte or the end of the data, and is cut to 255 bytes. It lives
-// in one buffer of the store, valid until the next ReadSetting: copy it at once.
+// text ends at its first zero byte or the end of the data, whatever its length. It lives in
+// one buffer of the store, valid until the next ReadSetting: copy it at once.
 const char* ReadSetting(const char* name);
 
-// Stores `text` (without its terminating zero) as REG_SZ value `name`, creating the key when
-// missing. Reports nothing; a failure leaves the store as it was.
+// Stores `text` whole (without its terminating zero) as REG_SZ value `name`, creating the key
+// when missing. Reports nothing; a failure leaves the store as it was.
 void WriteSetting(const char* name, const char* text);
 
 // The restore rule: the stored text of the setting, or else its default, which is then
