@@ -2,7 +2,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
+#include <algorithm>
 #include <cstring>
 
 #include "players/song.h"
@@ -37,6 +42,27 @@ QString InitialFolder(const std::string& text) {
     if (info.absoluteDir().exists()) return info.absolutePath();
     return QDir::currentPath();
 }
+
+// Opens the list at a size that shows the Size, Type and Date columns whole: each is sized to
+// its contents once the folder is read, the name column takes the rest of a list that is
+// wide enough for a long name besides them.
+void SizeForDetails(QFileDialog& dialog) {
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(dialog.sizeHint().expandedTo(
+        QSize(metrics.averageCharWidth() * 120, metrics.lineSpacing() * 28)));
+    auto* list = dialog.findChild<QTreeView*>();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!list || !model) return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list, header] {
+        const QAbstractItemView* view = list; // QTreeView hides its override
+        for (int column = 1; column < header->count(); ++column)
+            header->resizeSection(
+                column, std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)));
+    });
+}
 } // namespace
 
 void PlayerDialog::OnBrowse() {
@@ -48,6 +74,7 @@ void PlayerDialog::OnBrowse() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(FilterList(kFilter));
+    SizeForDetails(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         m_filename = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
     UpdateData(false); // after a Cancel too: the field shows m_filename as read

@@ -14,7 +14,15 @@ namespace {
 template <class W> W* As(QWidget* widget) {
     return qobject_cast<W*>(widget);
 }
+
+// On the dialog window: the control that waits, disabled, for its focus.
+constexpr const char* kParkedProperty = "ovixParkedFocus";
 } // namespace
+
+bool FocusParked(const QWidget& window) {
+    return window.focusWidget() == &window &&
+           qvariant_cast<QObject*>(window.property(kParkedProperty)) != nullptr;
+}
 
 int Wnd::GetDlgCtrlID() const {
     if (!widget_) return kNoControlId;
@@ -23,7 +31,21 @@ int Wnd::GetDlgCtrlID() const {
 }
 
 void Wnd::EnableWindow(bool enable) {
-    if (widget_) widget_->setEnabled(enable);
+    if (!widget_) return;
+    QWidget* top = widget_->window();
+    if (top == widget_) {
+        widget_->setEnabled(enable);
+        return;
+    }
+    if (!enable && widget_->isEnabled() && top->focusWidget() == widget_) {
+        top->setFocus(Qt::OtherFocusReason);
+        top->setProperty(kParkedProperty, QVariant::fromValue<QObject*>(widget_.data()));
+    }
+    widget_->setEnabled(enable);
+    if (enable && qvariant_cast<QObject*>(top->property(kParkedProperty)) == widget_.data()) {
+        if (top->focusWidget() == top) widget_->setFocus(Qt::OtherFocusReason);
+        top->setProperty(kParkedProperty, QVariant());
+    }
 }
 
 bool Wnd::IsWindowEnabled() const {

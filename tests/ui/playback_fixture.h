@@ -52,6 +52,10 @@ class PlaybackTest : public FreshSettingsTest {
 
     // Creates the dialog from the settings written so far (small packets: maxpacket 2).
     void Open();
+    // Runs the program's own start (PlayerApp::InitInstance: the main dialog run by DoModal)
+    // and `script` inside the dialog's loop; the dialog ends with Exit after the script unless
+    // the script ended it. Meanwhile LookNow and the box records see that dialog.
+    void RunModal(const std::function<void(PlayerDialog&)>& script);
     // A file in the private folder; its full path.
     std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
     // A PSG song of `frames` frames that sounds channel A.
@@ -67,7 +71,11 @@ class PlaybackTest : public FreshSettingsTest {
     // Plays `buffers` device buffers, serving the messages.
     void PlayBuffers(int buffers);
 
+    // The dialog the helpers look at: dialog_, or the one RunModal runs.
+    PlayerDialog& Shown() const { return modal_ ? *modal_ : *dialog_; }
+
     std::unique_ptr<WatchedDialog> dialog_;
+    PlayerDialog* modal_ = nullptr;
     std::vector<ShownBox> boxes_;
     // When set, runs with each box instead of closing it at once; it must close the box.
     std::function<void(QMessageBox&)> onbox_;
