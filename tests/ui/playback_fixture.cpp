@@ -59,8 +59,8 @@ void PlaybackTest::SetUp() {
                           dialog_ && dialog_->wavedonedepth > 0});
         if (onbox_)
             onbox_(box);
-        else
-            box.button(QMessageBox::Ok)->click();
+        else // as the user does: once the box's own loop waits
+            QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
     });
 }
 

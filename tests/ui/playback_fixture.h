@@ -1,6 +1,7 @@
 // What the playback tests of the dialog share: a PlayerDialog on the test wave device, whose
 // clock the test plays one buffer at a time, songs built in code in a private folder, and
-// every message box recorded (and closed at once unless a test takes it over).
+// every message box recorded (and closed with OK once its loop waits, unless a test takes it
+// over).
 #pragma once
 
 #include <QMessageBox>
