@@ -1,5 +1,6 @@
 // Browse and Info.
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -36,7 +37,7 @@ QStringList FilterList(const char (&block)[50]) {
 // Where the dialog opens: the folder the text names, or the folder of the file it names
 // (the text is usually the last song's full path); else the current folder.
 QString InitialFolder(const std::string& text) {
-    const QFileInfo info(QString::fromStdString(text));
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(text)));
     if (text.empty()) return QDir::currentPath();
     if (info.isDir()) return info.absoluteFilePath();
     if (info.absoluteDir().exists()) return info.absolutePath();
@@ -76,7 +77,8 @@ void PlayerDialog::OnBrowse() {
     dialog.setNameFilters(FilterList(kFilter));
     SizeForDetails(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        m_filename = QDir::toNativeSeparators(dialog.selectedFiles().first()).toStdString();
+        m_filename = QFile::encodeName(QDir::toNativeSeparators(dialog.selectedFiles().first()))
+                         .toStdString();
     UpdateData(false); // after a Cancel too: the field shows m_filename as read
 }
 

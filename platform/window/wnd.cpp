@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@ template <class W> W* As(QWidget* widget) {
 
 // On the dialog window: the control that waits, disabled, for its focus.
 constexpr const char* kParkedProperty = "ovixParkedFocus";
+// On an edit: the bytes its text was last set from, kept while the text shown is theirs.
+constexpr const char* kBytesProperty = "ovixTextBytes";
 } // namespace
 
 bool FocusParked(const QWidget& window) {
@@ -54,9 +57,14 @@ bool Wnd::IsWindowEnabled() const {
 
 void Wnd::SetWindowText(const std::string& text) {
     const QString q = QString::fromStdString(text);
-    if (auto* edit = As<QLineEdit>(widget_))
-        edit->setText(q);
-    else if (auto* combo = As<QComboBox>(widget_))
+    if (auto* edit = As<QLineEdit>(widget_)) {
+        // An edit holds file names, whose bytes need not be text in any encoding: it shows
+        // them as the system's file-name conversion can, and gives back the very bytes it was
+        // given until the user changes the text.
+        const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+        edit->setText(QFile::decodeName(bytes));
+        edit->setProperty(kBytesProperty, bytes);
+    } else if (auto* combo = As<QComboBox>(widget_))
         combo->setEditText(q);
     else if (auto* button = As<QAbstractButton>(widget_))
         button->setText(q);
@@ -70,9 +78,13 @@ void Wnd::SetWindowText(const std::string& text) {
 
 std::string Wnd::GetWindowText() const {
     QString q;
-    if (auto* edit = As<QLineEdit>(widget_))
-        q = edit->text();
-    else if (auto* combo = As<QComboBox>(widget_))
+    if (auto* edit = As<QLineEdit>(widget_)) {
+        const QByteArray bytes = edit->property(kBytesProperty).toByteArray();
+        const QByteArray shown = bytes.isNull() || QFile::decodeName(bytes) != edit->text()
+                                     ? QFile::encodeName(edit->text())
+                                     : bytes;
+        return shown.toStdString();
+    } else if (auto* combo = As<QComboBox>(widget_))
         q = combo->currentText();
     else if (auto* button = As<QAbstractButton>(widget_))
         q = button->text();
