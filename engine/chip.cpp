@@ -99,9 +99,9 @@ void ResetChip() {
     SetIncrements();
     SetEnvelopeGeometry();
 
-    // Kept as the Part has it, on purpose: a seed of 0 to 3 (the 7498th, 8002nd, 9625th song
-    // of a run) dies out to 0 within two shifts and keeps noise-gated channels silent for that
-    // song. Do not "fix" it: output is bit-exact with the original for every song of a run.
+    // The generator's value as it is, on purpose: a seed of 0 to 3 (the 7498th, 8002nd, 9625th
+    // song of a run) dies out to 0 within two shifts and keeps noise-gated channels silent for
+    // that song. Do not "fix" it: every song of a run must render bit for bit the same.
     aychip.noiseshift = NextSeed();
 
     ScaleVolumeTable();
