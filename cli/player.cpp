@@ -161,6 +161,8 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         const bool playlist = IsPlaylistName(file);
         std::atomic<bool> done{false};
         std::thread playback;
+        // Set before the thread starts: a planned run reads it as "not stopped" at once.
+        session.playingflag = 1;
         try {
             playback = std::thread([&] {
                 if (planned)
@@ -172,11 +174,11 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                 done = true;
             });
         } catch (const std::system_error&) {
+            session.playingflag = 0;
             ShowMessageBox("couldn't start the thread", kAppName, BoxIcon::None, BoxOwner::Dialog);
             failed = true;
             break;
         }
-        session.playingflag = 1;
         const auto start = Clock::now();
         const uint64_t framesbefore = counter.Frames();
         while (!done.load()) {
