@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "platform/window/boxpresenter.h"
+#include "ui/help.h"
+#include "ui/mpris.h"
 #include "ui/playbackthread.h"
 #include "ui/playerdialog.h"
 #include "ui/resources.h"
@@ -11,9 +13,14 @@ PlayerApp::PlayerApp() : WinApp(OvixResources()) {}
 
 PlayerApp::~PlayerApp() = default;
 
+void PlayerApp::OnHelp() {
+    OpenHelp();
+}
+
 bool PlayerApp::InitInstance() {
     // The three-dimensional control look is this desktop's own: nothing to turn on.
     PlayerDialog dialog;
+    const MprisService mpris(dialog);
     m_pMainWnd = &dialog;
     dialog.DoModal();
     // A song still playing is stopped and its thread awaited: its output winds down through the
