@@ -129,6 +129,7 @@ int PlaySong(const std::string& path) {
         ShowMessageBox(path.c_str(), "Couldn't open the file", BoxIcon::None);
     } else {
         nowplaying.Set(path);
+        songpath.Set(path);
         if (read != ReadResult::Ok) {
             ShowReadFailure(read, path);
         } else if (kind != SongKind::None) {

@@ -8,6 +8,7 @@
 
 SongInfo songinfo;
 SharedText nowplaying{SharedText::kUnbounded};
+SharedText songpath{SharedText::kUnbounded};
 const uint8_t* songdata = nullptr;
 uint32_t songsize = 0;
 std::atomic<uint32_t> songchannelmask{0};

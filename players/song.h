@@ -52,6 +52,9 @@ void ClearSongInfo();
 // The text of the dialog's "Now Playing" field: the song's path as given, or its title. Not
 // bounded (a path is never cut); kept from one song to the next until a file opens.
 extern SharedText nowplaying;
+// The path of the song that opened last, as given (a playlist's current song): what desktop
+// media controls show as the song's file. Not bounded.
+extern SharedText songpath;
 
 // The whole song file in memory (playback thread only), from PlaySong's read until its player
 // returns. The players read it in place and never change it. songsize: bytes.

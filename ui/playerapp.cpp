@@ -4,6 +4,8 @@
 
 #include "platform/window/boxpresenter.h"
 #include "players/vtx_exchange.h"
+#include "ui/help.h"
+#include "ui/mpris.h"
 #include "ui/playbackthread.h"
 #include "ui/playerdialog.h"
 #include "ui/resources.h"
@@ -12,9 +14,14 @@ PlayerApp::PlayerApp() : WinApp(OvixResources()) {}
 
 PlayerApp::~PlayerApp() = default;
 
+void PlayerApp::OnHelp() {
+    OpenHelp();
+}
+
 bool PlayerApp::InitInstance() {
     // The three-dimensional control look is this desktop's own: nothing to turn on.
     PlayerDialog dialog;
+    const MprisService mpris(dialog);
     m_pMainWnd = &dialog;
     dialog.DoModal();
     CancelTarnokExchange(); // a VTX song awaiting tarnok ends at once, without its message

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/session.h"
 #include "engine/waveout.h"
@@ -17,6 +18,7 @@
 #include "players/song.h"
 #include "ui/playbackthread.h"
 #include "ui/playerdialog.h"
+#include "ui/resources.h"
 #include "ui/screenshothook.h"
 
 namespace {
@@ -47,6 +49,7 @@ void PlayerDialog::OnPlay() {
         session.playingflag = 0;
         playlistflag = 0;
         m_playButton.SetWindowText("&Play");
+        LookChanged();
         return;
     }
 
@@ -89,6 +92,7 @@ void PlayerDialog::StartPlayback() {
     session.playingflag = 1;
     m_playButton.SetWindowText("&Stop");
     m_infoButton.EnableWindow(false);
+    LookChanged();
 }
 
 void PlayerDialog::RefusePlay(const char* text) {
@@ -140,6 +144,8 @@ void PlayerDialog::TakeIdleLook() {
     m_playButton.SetWindowText("&Play");
     EnableChoices(true);
     m_playButton.EnableWindow(true);
+    LookChanged();
+    if (!pendingfile_.empty()) PostMessage(kMsgPlayDropped);
 }
 
 void PlayerDialog::TakePlayingLook() {
@@ -148,6 +154,37 @@ void PlayerDialog::TakePlayingLook() {
     session.firstbuffer = 0;
     m_playButton.EnableWindow(true);
     m_infoButton.EnableWindow(true);
+    LookChanged();
+}
+
+void PlayerDialog::LookChanged() {
+    if (onlookchange) onlookchange();
+}
+
+void PlayerDialog::PlayFile(const std::string& name) {
+    if (name.empty()) return;
+    if (session.playingflag.load() == 0 && m_playButton.IsWindowEnabled()) {
+        pendingfile_.clear();
+        SetDlgItemText(IDC_FILENAME, name);
+        OnPlay();
+        return;
+    }
+    // Playing, or winding down: the Idle look plays it (TakeIdleLook).
+    pendingfile_ = name;
+    if (session.playingflag.load() != 0) OnPlay(); // Stop
+}
+
+intptr_t PlayerDialog::OnDropFiles(uintptr_t, intptr_t lparam) {
+    const auto* dropped = reinterpret_cast<const DroppedFiles*>(lparam);
+    if (dropped && dropped->count > 0) PlayFile(dropped->names[0]);
+    return 0;
+}
+
+intptr_t PlayerDialog::OnPlayDropped(uintptr_t, intptr_t) {
+    // Only from Idle: a Play the user pressed meanwhile has taken over.
+    const std::string name = std::exchange(pendingfile_, {});
+    if (session.playingflag.load() == 0 && m_playButton.IsWindowEnabled()) PlayFile(name);
+    return 0;
 }
 
 void PlayerDialog::EnableChoices(bool enable) {

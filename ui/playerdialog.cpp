@@ -19,6 +19,8 @@ const MessageEntry<PlayerDialog> PlayerDialog::messagemap[] = {
     {kMsgCommand, IDC_INFO, &PlayerDialog::OnInfo},
     {kMsgCommand, IDC_BROWSE, &PlayerDialog::OnBrowse},
     {kMsgPlaybackEnded, kAnyId, &PlayerDialog::OnPlaybackEnded},
+    {kMsgDropFiles, kAnyId, &PlayerDialog::OnDropFiles},
+    {kMsgPlayDropped, kAnyId, &PlayerDialog::OnPlayDropped},
     // No paint or drag-icon entries: this desktop never paints a minimised window; its task
     // bar shows the dialog's icon (SetIcon) instead.
 };
@@ -84,6 +86,7 @@ bool PlayerDialog::OnInitDialog() {
 
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
+    DragAcceptFiles();
 
     RestoreSettings();
 

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/window/dialog.h"
@@ -15,6 +16,8 @@
 // brings the dialog back to Idle after a playback that ended without a buffer-done message
 // reporting it (no device, a refused format, a file a player rejects).
 inline constexpr uint32_t kMsgPlaybackEnded = 0x0401;
+// Posted when the dialog is back to Idle with a dropped file still to play.
+inline constexpr uint32_t kMsgPlayDropped = 0x0402;
 
 class PlayerDialog : public Dialog {
   public:
@@ -60,6 +63,14 @@ class PlayerDialog : public Dialog {
     // Reads the controls, then stores the eleven settings the dialog owns (not maxpacket).
     void SaveSettings();
 
+    // Called after every change of the playback look (Idle, Starting, Playing, Stopping) and
+    // at the first buffer of each song: the desktop's media controls follow it.
+    std::function<void()> onlookchange;
+
+    // Plays `name` as if it had been named on the command line: into the file-name field, then
+    // Play; a song still playing is stopped first and the name plays once the dialog is Idle.
+    void PlayFile(const std::string& name);
+
   protected:
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
@@ -79,6 +90,9 @@ class PlayerDialog : public Dialog {
     void OnBrowse();
     // The "Current Song Info" box, without owner: the dialog and the playback go on meanwhile.
     void OnInfo();
+    // Files dropped on the dialog: the first one plays (PlayFile).
+    intptr_t OnDropFiles(uintptr_t wparam, intptr_t lparam);
+    intptr_t OnPlayDropped(uintptr_t wparam, intptr_t lparam);
 
   private:
     void RestoreSettings();
@@ -90,6 +104,9 @@ class PlayerDialog : public Dialog {
     // Enables or disables the output, rate and three pan combos, in that order.
     void EnableChoices(bool enable);
 
+    void LookChanged();
+
+    std::string pendingfile_;   // PlayFile's name, waiting for the dialog to be Idle
     uint32_t playnumber_ = 0;   // the Play that started the running (or last) thread
     bool inbufferdone_ = false; // BufferDone runs (its wait may show a nested box)
     static const MessageEntry<PlayerDialog> messagemap[];

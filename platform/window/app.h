@@ -34,8 +34,8 @@ class WinApp {
 
     // The message map: ID_HELP goes to OnHelp.
     virtual bool OnCommand(int id);
-    // F1's help: nothing to show on this desktop.
-    void OnHelp() {}
+    // F1's help: nothing here; the program's application object shows its own.
+    virtual void OnHelp() {}
 
   protected:
     virtual bool InitInstance() = 0;

@@ -5,15 +5,21 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -30,6 +36,14 @@ struct PostedEvent : QEvent {
     uintptr_t wparam;
     intptr_t lparam;
 };
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return files;
+}
 
 // The desktop window of a Dialog: turns keys, the close box, the context menu and posted
 // events into the dialog's messages.
@@ -91,6 +105,19 @@ class DialogWindow : public QDialog {
 
     void reject() override { owner_.SendMessage(kMsgCommand, IDCANCEL); }
 
+    // Drops: local files only (a dragged web address is refused at the door).
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+    }
+
+    void dropEvent(QDropEvent* e) override {
+        const std::vector<std::string> files = LocalFiles(e->mimeData());
+        if (files.empty()) return;
+        e->acceptProposedAction();
+        const DroppedFiles dropped{files.data(), files.size()};
+        owner_.SendMessage(kMsgDropFiles, 0, reinterpret_cast<intptr_t>(&dropped));
+    }
+
     void contextMenuEvent(QContextMenuEvent* e) override {
         if (!owner_.HasSystemMenu()) return;
         QMenu* menu = owner_.BuildSystemMenu();
@@ -151,6 +178,7 @@ bool Dialog::CreateWindow() {
     window_->setFont(font);
     base_ = BaseUnitsOf(font);
     window_->setWindowFlags(FlagsOf(*template_));
+    window_->setAcceptDrops(acceptfiles_);
     window_->setWindowTitle(QString::fromUtf8(template_->caption));
     const QRect client = DialogToPixels(base_, 0, 0, template_->cx, template_->cy);
     window_->setFixedSize(client.size());
@@ -272,6 +300,11 @@ void Dialog::DeliverPosted(uint32_t message, uintptr_t wparam, intptr_t lparam) 
         SendMessage(next.message, next.wparam, next.lparam);
     }
     --posteddepth_;
+}
+
+void Dialog::DragAcceptFiles(bool accept) {
+    acceptfiles_ = accept;
+    if (window_) window_->setAcceptDrops(accept);
 }
 
 void Dialog::SetIcon(const QIcon& icon, bool) {

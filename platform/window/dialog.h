@@ -72,6 +72,9 @@ class Dialog {
     // posted one (a box shown there runs a nested loop): it waits until that one has returned.
     void PostMessage(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 
+    // Whether the window takes files dropped on it (as kMsgDropFiles); off by default.
+    void DragAcceptFiles(bool accept = true);
+
     // The icon shown in the title bar and task bar (big and small are one image here).
     void SetIcon(const QIcon& icon, bool big);
     QIcon GetIcon() const { return icon_; }
@@ -118,6 +121,7 @@ class Dialog {
     DialogBaseUnits base_;
     QIcon icon_;
     std::vector<SystemMenuItem> systemmenu_;
+    bool acceptfiles_ = false;
     intptr_t result_ = 0;
     bool ended_ = false;
     int posteddepth_ = 0;

@@ -2,14 +2,24 @@
 // was designed with, so a number in a handler table reads the same everywhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum Message : uint32_t {
     kMsgPaint = 0x000F,
     kMsgQueryDragIcon = 0x0037,
     kMsgCommand = 0x0111,    // wparam: the command's ID
     kMsgSysCommand = 0x0112, // wparam: the system command (16 and up: the program's own)
+    kMsgDropFiles = 0x0233,  // files dropped on the window; lparam: const DroppedFiles*
     kMsgWaveDone = 0x03BD,   // the wave-out device has finished a buffer; both parameters unused
+};
+
+// What kMsgDropFiles carries: the local files dropped, in order, each name in the system's
+// file-name encoding. Valid while the message is handled.
+struct DroppedFiles {
+    const std::string* names;
+    size_t count;
 };
 
 // Command IDs the dialog manager itself sends.
