@@ -114,38 +114,52 @@ cases=$work/cases
   echo "prefix tunes.pls audio/x-scpls audio/x-scpls audio/x-scpls"
   echo "package tunes.pl application/x-perl audio/x-ovix-playlist audio/x-ovix-playlist"
   echo "package tunes.pls audio/x-scpls audio/x-ovix-playlist audio/x-ovix-playlist"
+  # Every corpus file in the prefix layout; the first of each kind in the package's, whose song
+  # rules are the same.
   for kind in psg:audio/x-psg vtx:audio/x-vtx ym:audio/x-ym lh5:audio/x-ym; do
+    first=yes
     for f in "$corpus/${kind%%:*}"/*; do
       [[ -f $f && $f != *.tsv && $f != *.md ]] || continue
       cp "$f" "$files/"
       t=${kind#*:}
       echo "prefix $(basename "$f") $t $t $t"
-      echo "package $(basename "$f") $t $t $t"
+      [[ $first == yes ]] && echo "package $(basename "$f") $t $t $t"
+      first=no
     done
   done
 } >"$cases"
 [[ -d $corpus ]] || echo "corpus absent ($corpus): its files are skipped"
 
-checked=0
-while read -r layout name want_plain want_glib want_qt; do
-  f=$files/$name
-  if [[ $layout == prefix ]]; then
+use_layout() {
+  if [[ $1 == prefix ]]; then
     export XDG_DATA_DIRS=$prefix/share:/usr/share
   else
     export XDG_DATA_DIRS=$work/merged/share
   fi
-  got=$(xdg-mime query filetype "$f")
+}
+checked=0
+while read -r layout name want_plain want_glib want_qt; do
+  use_layout "$layout"
+  got=$(xdg-mime query filetype "$files/$name")
   [[ $got == "$want_plain" ]] || fail "xdg-mime ($layout): $name is $got, not $want_plain"
-  got=$(XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$f")
+  got=$(XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$files/$name")
   [[ $got == "$want_glib" ]] || fail "xdg-mime on GNOME ($layout): $name is $got, not $want_glib"
-  if [[ -n $probe ]]; then
-    got=$("$probe" "$f")
-    [[ $got == "$want_qt" ]] || fail "Qt ($layout): $name is $got, not $want_qt"
-  fi
   checked=$((checked + 1))
 done <"$cases"
+# Qt: one run per layout over all its files.
+if [[ -n $probe ]]; then
+  for layout in prefix package; do
+    use_layout "$layout"
+    mapfile -t names < <(awk -v l="$layout" '$1 == l {print $2}' "$cases")
+    mapfile -t wants < <(awk -v l="$layout" '$1 == l {print $5}' "$cases")
+    mapfile -t gots < <("$probe" "${names[@]/#/$files/}")
+    for i in "${!names[@]}"; do
+      [[ ${gots[i]:-} == "${wants[i]}" ]] || fail "Qt ($layout): ${names[i]} is ${gots[i]:-nothing}, not ${wants[i]}"
+    done
+  done
+fi
 unset XDG_DATA_DIRS
-echo "file types checked: $checked lookups of each kind"
+echo "file types of $checked files checked"
 
 # 4. The Debian package, built from the same tree and listed.
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||

@@ -103,6 +103,31 @@ TEST(HiveText, ABlankLineEndsAContinuationForGood) {
     EXPECT_EQ(ParseHive(out), h);
 }
 
+// Lines that a broken joined value took in are read on their own and never start a join of
+// their own: joining again from each would cost quadratic time on a run of broken lines. So a
+// plain value after a broken line still reads, a hex value continued from inside the run does
+// not, and either way every line is written back as it was.
+TEST(HiveText, LinesOfABrokenValueAreReadOnTheirOwn) {
+    const std::string text = "REGEDIT4\n[HKEY_CURRENT_USER\\x]\n"
+                             "\"a\"=hex:zz,\\\n"
+                             "\"b\"=hex:01,\\\n"
+                             "02\n"
+                             "\"c\"=hex:zz,\\\n"
+                             "\"d\"=\"text\"\n"
+                             "\"e\"=hex:03,\\\n"
+                             "04\n";
+    Hive h = ParseHive(text);
+    std::vector<Value> values = hive::KeyValues(h, "HKEY_CURRENT_USER\\x");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], (Value{"d", REG_SZ, Bytes("text")}));
+    EXPECT_EQ(values[1], (Value{"e", REG_BINARY, Bytes(std::string("\x03\x04", 2))}));
+    std::string out = SerialiseHive(h);
+    EXPECT_NE(out.find("\"a\"=hex:zz,\\\n\"b\"=hex:01,\\\n02\n\"c\"=hex:zz,\\\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ParseHive(out), h);
+}
+
 TEST(HiveText, WritesTheExportFormat) {
     Hive h;
     hive::SetValue(h, kKey, Value{"volume", REG_SZ, Bytes("-255")});
