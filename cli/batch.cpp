@@ -3,6 +3,7 @@
 #include "cli/boxwatch.h"
 #include "cli/player.h"
 #include "cli/position.h"
+#include "cli/same_file.h"
 #include "cli/sndfile_writer.h"
 #include "cli/song_list.h"
 #include "cli/statusline.h"
@@ -151,8 +152,7 @@ int RunBatch(const PlayOptions& options, const std::vector<std::string>& files,
     }
 
     int worst = kExitOk;
-    std::vector<Job> jobs;
-    std::vector<std::string> taken;
+    std::vector<std::string> songs;
     for (const std::string& file : files) {
         const PlayCheck check = CheckPlayName(file);
         if (check != PlayCheck::Ok) {
@@ -161,17 +161,29 @@ int RunBatch(const PlayOptions& options, const std::vector<std::string>& files,
             continue;
         }
         const uint64_t before = boxes.Count();
-        for (const std::string& song : SongsOf(file)) {
-            const std::string name = BatchFileName(song, extension, taken);
-            Job job{song, dir + "/" + name, dir + "/." + Stem(name) + ".ovix-part." + extension};
-            if (!options.force && Exists(job.final)) {
-                std::fprintf(stderr, "ovix-play: %s exists: kept (--force replaces it)\n",
-                             TerminalText(job.final).c_str());
-                continue;
-            }
-            jobs.push_back(std::move(job));
-        }
+        for (std::string& song : SongsOf(file))
+            songs.push_back(std::move(song));
         if (boxes.Count() != before) worst = std::max(worst, kExitFailed);
+    }
+    std::vector<Job> jobs;
+    std::vector<std::string> taken;
+    for (const std::string& song : songs) {
+        const std::string name = BatchFileName(song, extension, taken);
+        Job job{song, dir + "/" + name, dir + "/." + Stem(name) + ".ovix-part." + extension};
+        // A song may carry an output's name ("a.psg.wav" plays as PSG): never over any song.
+        const std::string victim = SongAtOutput(job.final, songs);
+        if (!victim.empty()) {
+            std::fprintf(stderr, "ovix-play: %s would overwrite a song it is to play: skipped\n",
+                         TerminalText(job.final).c_str());
+            worst = std::max(worst, kExitFailed);
+            continue;
+        }
+        if (!options.force && Exists(job.final)) {
+            std::fprintf(stderr, "ovix-play: %s exists: kept (--force replaces it)\n",
+                         TerminalText(job.final).c_str());
+            continue;
+        }
+        jobs.push_back(std::move(job));
     }
 
     const size_t slots = options.jobs > 0

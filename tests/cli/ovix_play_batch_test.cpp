@@ -59,6 +59,19 @@ TEST(OvixPlayBatch, AnExistingFileIsKeptUnlessForceAndTheStatusIsTheWorst) {
     EXPECT_EQ(FolderNames(dir.File("out")), std::vector<std::string>{"demo.flac"});
 }
 
+// "a.psg.wav" plays as PSG and would be its own output: skipped even with --force.
+TEST(OvixPlayBatch, ASongThatCarriesItsOutputsNameIsNeverOverwritten) {
+    ScratchDir dir;
+    const std::vector<uint8_t> demo = ReadBytes(kAssets + "demo.psg");
+    const std::string song = dir.File("a.psg.wav");
+    ASSERT_TRUE(WriteBytes(song, std::string(demo.begin(), demo.end())));
+    const ChildResult r = RunOvixPlay({"-q", "--force", "-o", dir.Path(), song});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("would overwrite a song"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(song), demo);
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"a.psg.wav"});
+}
+
 TEST(OvixPlayBatch, AnInterruptStopsEverySongAndLeavesNoPartFile) {
     ScratchDir dir, logs;
     std::string list;
