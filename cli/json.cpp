@@ -53,3 +53,20 @@ std::string JsonString(std::string_view text) {
     }
     return out + "\"";
 }
+
+std::string Utf8Text(std::string_view text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const auto b = static_cast<uint8_t>(text[at]);
+        const size_t n = b < 0x80 ? 1 : Utf8Length(text, at);
+        if (n == 0) {
+            out += static_cast<char>(0xC0 | b >> 6);
+            out += static_cast<char>(0x80 | (b & 0x3F));
+            ++at;
+        } else {
+            out.append(text.substr(at, n));
+            at += n;
+        }
+    }
+    return out;
+}

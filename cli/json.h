@@ -9,3 +9,7 @@
 // text such as CP1251) becomes the Latin-1 character of its value (\u00XX), so the output is
 // always valid JSON and no byte is lost.
 std::string JsonString(std::string_view text);
+
+// text as UTF-8: well-formed characters pass, any other byte becomes the Latin-1 character of
+// its value (for tags, which want UTF-8, from 8-bit texts).
+std::string Utf8Text(std::string_view text);

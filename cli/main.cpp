@@ -1,5 +1,6 @@
 // ovix-play: the terminal player. Plays songs and playlists through the same engine path as
 // the desktop window, or renders them into one WAV file (--wav).
+#include "cli/batch.h"
 #include "cli/bundled.h"
 #include "cli/options.h"
 #include "cli/player.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,6 +65,20 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (options.info) return FinishStdout(RunInfo(options, files));
+    const bool batch =
+        !options.wavpath.empty() && options.wavpath != "-" && IsBatchOutput(options.wavpath);
+    if (!batch && (!options.outputformat.empty() || options.force || options.jobs != 0)) {
+        std::fprintf(stderr, "ovix-play: --output-format, --force and -j need a folder as the "
+                             "output (-o DIR/)\nTry 'ovix-play --help'.\n");
+        return kExitUsage;
+    }
+    if (batch) {
+        // The children are this same program, by its true path (argv[0] may be any name).
+        char self[4096] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        return RunBatch(options, files, n > 0 ? std::string(self, static_cast<size_t>(n)) : argv[0],
+                        StopSignal());
+    }
     return RunPlayer(options, files, StopSignal());
 }
 

@@ -10,6 +10,9 @@ const char kUsageText[] =
     "                                  no FILE: the bundled demo tune\n"
     "  -o, --wav FILE   render to a WAV file as fast as possible (capture mode) instead of "
     "playing; all songs into one file\n"
+    "                   by its extension: .flac (lossless, level 8), .ogg (Vorbis), .opus (at\n"
+    "                   8000, 12000, 16000, 24000 or 48000 Hz), anything else WAV; tagged from\n"
+    "                   the first song; '-' writes WAV to standard output\n"
     "  --format F       16bit/stereo (default), 16bit/mono, 8bit/stereo, 8bit/mono\n"
     "  --rate HZ        44100 (default); any whole rate from 8000 to 96000 (22050 and 48000 "
     "included)\n"
@@ -26,6 +29,12 @@ const char kUsageText[] =
     "  --json           with --info: one JSON object per song, one a line (path, format, title,\n"
     "                   author, from, tracker, comment, year, frames, duration in seconds,\n"
     "                   loop_frame and chip of a VTX file; null where the file says nothing)\n"
+    "  -o DIR/          batch: when the output is a folder (a trailing '/' makes it), each song\n"
+    "                   (playlists expanded) goes to DIR/NAME.EXT, several at once; a song\n"
+    "                   whose file exists is kept unless --force; the exit status is the worst\n"
+    "  --output-format K  batch: wav (default), flac, ogg or opus\n"
+    "  -j, --jobs N     batch: songs rendered at once (default: one per core)\n"
+    "  --force          batch: replace files that exist\n"
     "  --start POS      with --wav: each song from POS on (rendered silently up to it, so the\n"
     "                   output is exactly that part of the full render)\n"
     "  --length DUR     with --wav: at most DUR of each song;  --end POS: up to POS\n"
@@ -103,6 +112,9 @@ enum class Opt {
     End,
     Fade,
     Json,
+    OutputFormat,
+    Force,
+    Jobs,
 };
 
 struct OptEntry {
@@ -120,7 +132,8 @@ constexpr OptEntry kOpts[] = {
     {"help", 'h', false, Opt::Help},  {"version", 'V', false, Opt::Version},
     {"start", 0, true, Opt::Start},   {"length", 0, true, Opt::Length},
     {"end", 0, true, Opt::End},       {"fade", 0, true, Opt::Fade},
-    {"json", 0, false, Opt::Json},
+    {"json", 0, false, Opt::Json},    {"output-format", 0, true, Opt::OutputFormat},
+    {"force", 0, false, Opt::Force},  {"jobs", 'j', true, Opt::Jobs},
     {"chip", 0, true, Opt::Chip},
 };
 
@@ -190,6 +203,20 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
             o.chip = ChipChoice::Auto;
         else
             return bad;
+        return {};
+    case Opt::OutputFormat:
+        for (const char* kind : {"wav", "flac", "ogg", "opus"})
+            if (v == kind) {
+                o.outputformat = v;
+                return {};
+            }
+        return bad;
+    case Opt::Force:
+        o.force = true;
+        return {};
+    case Opt::Jobs:
+        if (!ParseWhole(v, n) || n < 1 || n > 1024) return bad;
+        o.jobs = n;
         return {};
     case Opt::Json:
         o.json = true;

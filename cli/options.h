@@ -32,6 +32,10 @@ struct PlayOptions {
     uint64_t lengthframes = 0; // --length
     uint64_t endframe = 0;     // --end: first frame not written
     uint64_t fadeframes = 0;   // --fade: the last this many frames fade out
+    // Batch rendering (the output names a folder): each song into its own file.
+    std::string outputformat; // --output-format: wav, flac, ogg or opus (empty: wav)
+    bool force = false;       // --force: replace files that exist
+    int32_t jobs = 0;         // -j: songs at once (0: one per core)
     // True when a plan option was given: the run then expands playlists itself.
     bool Planned() const {
         return startframe != 0 || lengthframes != 0 || endframe != 0 || fadeframes != 0;

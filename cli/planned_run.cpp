@@ -1,33 +1,9 @@
 #include "cli/planned_run.h"
 
+#include "cli/song_list.h"
 #include "engine/session.h"
 #include "platform/msgbox/msgbox.h"
-#include "players/playcheck.h"
-#include "players/playlist.h"
 #include "players/song.h"
-#include "players/songfile.h"
-
-#include <string_view>
-#include <vector>
-
-namespace {
-
-std::vector<std::string> SongsOf(const std::string& file) {
-    if (!IsPlaylistName(file)) return {file};
-    std::vector<uint8_t> text;
-    const ReadResult read = ReadWholeFile(file, text);
-    if (read != ReadResult::Ok) {
-        if (read == ReadResult::CannotOpen)
-            ShowMessageBox("Couldn't open the file", nullptr, BoxIcon::None);
-        else
-            ShowReadFailure(read, file);
-        return {};
-    }
-    // The lines exactly as the playlist routine takes them.
-    return PlaylistLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-}
-
-} // namespace
 
 void PlayPlanned(const std::string& file, PlannedRun& run) {
     for (const std::string& song : SongsOf(file)) {

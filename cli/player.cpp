@@ -4,6 +4,7 @@
 #include "cli/planned_run.h"
 #include "cli/replacing_file.h"
 #include "cli/same_file.h"
+#include "cli/sndfile_writer.h"
 #include "cli/statusline.h"
 #include "cli/terminal_text.h"
 #include "cli/wav_writer.h"
@@ -23,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -58,6 +61,15 @@ class CountingSink final : public FrameSink {
     std::atomic<uint64_t> frames_{0};
 };
 
+// Standard output can take the true sizes at the end: a regular file written from its start,
+// not in append mode (where pwrite would append). A pipe gets the streaming header.
+bool StdoutRewritable() {
+    struct stat st {};
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    return fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
+           (flags & O_APPEND) == 0 && lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0;
+}
+
 // The dialog's Stop: the playback winds down, and no further song of a list starts.
 void RequestStop() {
     session.stopflag = 1;
@@ -78,26 +90,47 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     const uint16_t channels = format.stereo != 0 ? 2 : 1;
     const uint16_t bits = format.bits16 != 0 ? 16 : 8;
 
+    // "-o -": WAV on standard output, for pipes.
+    const bool tostdout = capture && options.wavpath == "-";
+    const OutputKind kind = tostdout ? OutputKind::Wav : OutputKindOf(options.wavpath);
     // Checked before anything is created: the output must not be any song the run reaches.
-    if (capture) {
+    if (capture && !tostdout) {
         const std::string song = SongAtOutput(options.wavpath, files);
         if (!song.empty()) {
             std::fprintf(stderr, "ovix-play: --wav %s would overwrite a song it is to play (%s)\n",
                          TerminalText(options.wavpath).c_str(), TerminalText(song).c_str());
             return kExitUsage;
         }
+        const std::string problem = OutputFormatProblem(kind, static_cast<uint32_t>(options.rate));
+        if (!problem.empty()) {
+            std::fprintf(stderr, "ovix-play: %s: %s\n", TerminalText(options.wavpath).c_str(),
+                         problem.c_str());
+            return kExitUsage;
+        }
     }
     ReplacingFile out;
-    if (capture) {
+    int fd = -1;
+    bool seekable = false;
+    if (tostdout) {
+        fd = STDOUT_FILENO;
+        seekable = StdoutRewritable();
+    } else if (capture) {
         std::string error;
         if (!out.Open(options.wavpath, error)) {
             std::fprintf(stderr, "ovix-play: %s: cannot create the file (%s)\n",
                          TerminalText(options.wavpath).c_str(), error.c_str());
             return kExitFailed;
         }
+        fd = out.Fd();
+        seekable = out.Seekable();
     }
-    WavWriter wav(out.Fd(), out.Seekable(), static_cast<uint32_t>(options.rate), channels, bits,
-                  RequestStop);
+    const auto rate = static_cast<uint32_t>(options.rate);
+    std::unique_ptr<OutputWriter> writer;
+    if (kind == OutputKind::Wav)
+        writer = std::make_unique<WavWriter>(fd, seekable, rate, channels, bits, RequestStop);
+    else
+        writer = std::make_unique<SndfileWriter>(fd, kind, rate, channels, bits, RequestStop);
+    OutputWriter& wav = *writer;
     CountingSink counter(wav);
     PlanSink plansink(counter, SampleFormat{format.bits16 != 0, channels}, [] {
         session.stopflag = 1; // the plan's end: this song ends, the next one starts
@@ -146,7 +179,7 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                    [&] { return session.playingflag.load() == 0; }};
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
-        if (wav.Status() != WavWriteStatus::Ok) break; // the first failed write ends the run
+        if (wav.Status() != WriteStatus::Ok) break; // the first failed write ends the run
         const PlayCheck check = CheckPlayName(file);
         if (check != PlayCheck::Ok) {
             // Refused as the Play command refuses: its message, and the file is not loaded.
@@ -212,20 +245,20 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
 
     if (capture) {
         // A failed write leaves the target as it was; a stop or the end keeps a whole file.
-        const WavWriteStatus written = wav.Finish();
+        const WriteStatus written = wav.Finish();
         std::string error;
-        if (written == WavWriteStatus::WriteFailed) {
+        if (written == WriteStatus::WriteFailed) {
             out.Discard();
-            std::fprintf(stderr, "ovix-play: %s: %s; the file is left as it was\n",
-                         TerminalText(options.wavpath).c_str(), wav.ErrorText().c_str());
+            std::fprintf(stderr, "ovix-play: %s: %s%s\n", TerminalText(options.wavpath).c_str(),
+                         wav.ErrorText().c_str(), tostdout ? "" : "; the file is left as it was");
             return kExitFailed;
         }
-        if (!out.Commit(error)) {
+        if (!tostdout && !out.Commit(error)) {
             std::fprintf(stderr, "ovix-play: %s: cannot write the file (%s)\n",
                          TerminalText(options.wavpath).c_str(), error.c_str());
             return kExitFailed;
         }
-        if (written != WavWriteStatus::Ok) {
+        if (written != WriteStatus::Ok) {
             std::fprintf(stderr, "ovix-play: %s: %s; it holds what fits\n",
                          TerminalText(options.wavpath).c_str(), wav.ErrorText().c_str());
             return kExitFailed;

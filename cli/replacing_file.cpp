@@ -64,7 +64,7 @@ bool ReplacingFile::Open(const std::string& target, std::string& error) {
     }
     folder_ = FolderOf(final_);
     const mode_t mode = CreationMode();
-    fd_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd_ >= 0) {
         unnamed_ = true;
     } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {

@@ -19,8 +19,8 @@ WavWriter::WavWriter(int fd, bool seekable, uint32_t rate, uint16_t channels, ui
     buffer_.reserve(kBufferBytes);
 }
 
-void WavWriter::Fail(WavWriteStatus status, int err) {
-    if (status_.load() != WavWriteStatus::Ok) return;
+void WavWriter::Fail(WriteStatus status, int err) {
+    if (status_.load() != WriteStatus::Ok) return;
     errno_ = err;
     status_ = status;
     if (onfail_) onfail_();
@@ -31,7 +31,7 @@ bool WavWriter::WriteAll(const uint8_t* bytes, size_t count) {
         const ssize_t n = write(fd_, bytes, count);
         if (n < 0 && errno == EINTR) continue; // a signal the run handles: go on
         if (n <= 0) {
-            Fail(WavWriteStatus::WriteFailed, n < 0 ? errno : EIO);
+            Fail(WriteStatus::WriteFailed, n < 0 ? errno : EIO);
             return false;
         }
         bytes += n;
@@ -58,9 +58,9 @@ bool WavWriter::Start() {
 }
 
 bool WavWriter::WriteFrame(const uint8_t* bytes, size_t count) {
-    if (status_.load() != WavWriteStatus::Ok) return false;
+    if (status_.load() != WriteStatus::Ok) return false;
     if (datasize_ + count > kMaxData) {
-        Fail(WavWriteStatus::TooLarge, EFBIG); // the file keeps what fits; the header stays true
+        Fail(WriteStatus::TooLarge, EFBIG); // the file keeps what fits; the header stays true
         return false;
     }
     if (buffer_.size() + count > kBufferBytes && !Flush()) return false;
@@ -69,16 +69,16 @@ bool WavWriter::WriteFrame(const uint8_t* bytes, size_t count) {
     return true;
 }
 
-WavWriteStatus WavWriter::Finish() {
-    const WavWriteStatus before = status_.load();
-    if (before == WavWriteStatus::WriteFailed) return before;
+WriteStatus WavWriter::Finish() {
+    const WriteStatus before = status_.load();
+    if (before == WriteStatus::WriteFailed) return before;
     if ((datasize_ & 1) != 0) buffer_.push_back(0); // RIFF's pad byte after an odd chunk
     if (!Flush()) return status_.load();
     if (seekable_) {
         const std::vector<uint8_t> h =
             MakeWavHeader(rate_, channels_, bits_, static_cast<uint32_t>(datasize_));
         if (pwrite(fd_, h.data(), h.size(), 0) != static_cast<ssize_t>(h.size())) {
-            Fail(WavWriteStatus::WriteFailed, errno);
+            Fail(WriteStatus::WriteFailed, errno);
             return status_.load();
         }
     }
@@ -87,11 +87,11 @@ WavWriteStatus WavWriter::Finish() {
 
 std::string WavWriter::ErrorText() const {
     switch (status_.load()) {
-    case WavWriteStatus::Ok:
+    case WriteStatus::Ok:
         return "ok";
-    case WavWriteStatus::TooLarge:
+    case WriteStatus::TooLarge:
         return "too large for a WAV file";
-    case WavWriteStatus::WriteFailed:
+    case WriteStatus::WriteFailed:
         break;
     }
     return std::string("write failed (") + std::strerror(errno_.load()) + ")";

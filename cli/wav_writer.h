@@ -3,7 +3,7 @@
 // a pipe gets the streaming header (both sizes 0xFFFFFFFF, "unknown"), as pipe tools expect.
 #pragma once
 
-#include "engine/capture.h"
+#include "cli/output_writer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,30 +11,28 @@
 #include <string>
 #include <vector>
 
-enum class WavWriteStatus { Ok, WriteFailed, TooLarge };
-
-class WavWriter final : public FrameSink {
+class WavWriter final : public OutputWriter {
   public:
     // onfail runs once, on the writing thread, at the first failure (the run stops there).
     WavWriter(int fd, bool seekable, uint32_t rate, uint16_t channels, uint16_t bits,
               std::function<void()> onfail);
     // Writes the provisional header; false (Status() says why) when it cannot.
-    bool Start();
+    bool Start() override;
     // Playback thread. After a failure every frame is refused.
     bool WriteFrame(const uint8_t* bytes, size_t count) override;
     // Flushes, adds RIFF's pad byte after odd data, rewrites the header with the sizes.
-    WavWriteStatus Finish();
+    WriteStatus Finish() override;
 
-    WavWriteStatus Status() const { return status_.load(); }
+    WriteStatus Status() const override { return status_.load(); }
     int Errno() const { return errno_.load(); } // of the failed write
     uint64_t DataSize() const { return datasize_; }
     // A message for a failure: "write failed (No space left on device)" or the like.
-    std::string ErrorText() const;
+    std::string ErrorText() const override;
 
   private:
     bool Flush();
     bool WriteAll(const uint8_t* bytes, size_t count);
-    void Fail(WavWriteStatus status, int err);
+    void Fail(WriteStatus status, int err);
 
     int fd_;
     bool seekable_;
@@ -43,6 +41,6 @@ class WavWriter final : public FrameSink {
     std::function<void()> onfail_;
     std::vector<uint8_t> buffer_;
     uint64_t datasize_ = 0;
-    std::atomic<WavWriteStatus> status_{WavWriteStatus::Ok};
+    std::atomic<WriteStatus> status_{WriteStatus::Ok};
     std::atomic<int> errno_{0};
 };

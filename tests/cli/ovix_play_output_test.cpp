@@ -149,14 +149,16 @@ TEST(OvixPlayOutput, ClosedStandardDescriptorsNeverBecomeTheOutput) {
 TEST(OvixPlayOutput, TheFirstFailedWriteEndsTheRunAndLeavesTheTargetAsItWas) {
     struct Case {
         const char* what;
-        bool fulldevice; // the output is /dev/full (else a file under RLIMIT_FSIZE)
+        bool fulldevice;  // the output is /dev/full (else a file under RLIMIT_FSIZE)
+        const char* name; // of the file
         const char* message;
     };
-    for (const Case& c : {Case{"file size limit", false, "File too large"},
-                          Case{"/dev/full", true, "No space left on device"}}) {
+    for (const Case& c : {Case{"file size limit", false, "out.wav", "File too large"},
+                          Case{"FLAC, file size limit", false, "out.flac", "write failed"},
+                          Case{"/dev/full", true, "", "No space left on device"}}) {
         ScratchDir dir, logs;
         ASSERT_TRUE(WriteBytes(dir.File("list.pl"), LongList()));
-        const std::string target = c.fulldevice ? "/dev/full" : dir.File("out.wav");
+        const std::string target = c.fulldevice ? "/dev/full" : dir.File(c.name);
         if (!c.fulldevice) {
             ASSERT_TRUE(WriteBytes(target, "the old file"));
         }
@@ -173,7 +175,7 @@ TEST(OvixPlayOutput, TheFirstFailedWriteEndsTheRunAndLeavesTheTargetAsItWas) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         if (!c.fulldevice) {
             EXPECT_EQ(ReadText(target), "the old file");
-            EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"list.pl", "out.wav"}));
+            EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"list.pl", c.name}));
         }
     }
 }

@@ -99,6 +99,17 @@ TEST(OvixPlayPlan, TheSliceIsExactlyTheMatchingBytesOfTheFullRender) {
     }
 }
 
+// A playlist is expanded so that each of its songs gets the plan (2314 frames each: 314 left).
+TEST(OvixPlayPlan, EverySongOfAPlaylistGetsThePlan) {
+    ScratchDir dir;
+    const std::string azx = std::string(OVIX_SOURCE_DIR) + "/assets/demo.azx";
+    ASSERT_TRUE(WriteBytes(dir.File("two.pl"), kDemoPsg + "\n" + azx + "\n"));
+    const ChildResult r =
+        RunOvixPlay({"-q", "--start", "40", "--wav", dir.File("a.wav"), dir.File("two.pl")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ParseWav(ReadBytes(dir.File("a.wav"))).datasize, 2u * 314 * 883 * 4);
+}
+
 TEST(OvixPlayPlan, AStartPastTheEndNamesTheSongsLength) {
     ScratchDir dir;
     const ChildResult r =

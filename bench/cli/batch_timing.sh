@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# batch_timing.sh BUILD_DIR [CORPUS] [JOBS]: whole-process timing of ovix-play's batch rendering:
+# the same songs one after another (-j 1) and JOBS at once (default 8), and the speed-up.
+set -euo pipefail
+build=$1
+corpus=${2:-$(dirname "$0")/../../../shared/corpus}
+jobs=${3:-8}
+play="$build/bin/ovix-play"
+work=$(mktemp -d "${TMPDIR:-/tmp}/ovix-batch-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# Eight songs of similar length, so the wall time is not set by one long song.
+ls "$corpus"/psg/airrr17_*.psg | head -n 8 > "$work/list.pl"
+songs=$(wc -l < "$work/list.pl")
+run() { # run JOBS: seconds of wall time
+  rm -rf "$work/out"
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$play" -q -j "$1" -o "$work/out/" "$work/list.pl"
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
+}
+one=$(run 1)
+many=$(run "$jobs")
+awk -v n="$songs" -v one="$one" -v j="$jobs" -v many="$many" -v cores="$(nproc)" 'BEGIN {
+  printf "%d songs: -j 1 %.2f s, -j %d %.2f s, speed-up %.1fx (%d cores)\n", n, one, j, many, one / many, cores }'
