@@ -282,7 +282,7 @@ TEST_P(VtxMemory, LargeSongUnderALimitEndsWithItsMessageAndTheNextOnePlays) {
     const std::string smallpath = WriteFile("small.vtx", VtxFile(spec_));
     vtxexchangehooks.program = "/bin/true"; // ends at once without output
     vtxexchangehooks.pollms = 1;
-    const LimitedRun run = RunWithAddressLimit(c.packedbytes + (16u << 20), [&] {
+    const auto body = [&] {
         Play(bigpath);
         const std::vector<std::string> texts = Texts();
         frames_.clear();
@@ -292,12 +292,13 @@ TEST_P(VtxMemory, LargeSongUnderALimitEndsWithItsMessageAndTheNextOnePlays) {
         for (const std::string& text : texts)
             report += text + "\n";
         return report + std::to_string(frames_.size()) + " frames";
-    });
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    };
     std::string expected;
     for (const std::string& text : c.boxes)
         expected += text + "\n";
-    EXPECT_EQ(run.report, expected + "5 frames");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitUnderAddressLimit(c.packedbytes + (16u << 20), body, expected + "5 frames"),
+                testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
