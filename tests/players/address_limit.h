@@ -25,6 +25,21 @@ inline bool AddressLimitsWork() {
 #endif
 }
 
+// True in the ThreadSanitizer build, whose shadow memory makes resident sizes meaningless.
+inline bool ThreadSanitizerBuild() {
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // This process's address space (bytes), from /proc/self/status.
 inline uint64_t AddressSpaceBytes() {
     std::ifstream in("/proc/self/status");
