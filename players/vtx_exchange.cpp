@@ -55,13 +55,14 @@ int StartTarnok(ChildProcess& child, const TempFolder& folder) {
 // receives the start result when tarnok was to be started.
 TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t packedlength,
                        uint8_t* output, uint32_t unpackedlength, int& startresult) {
-    // A fresh private folder per exchange: no other user can see, replace or pre-create its
-    // files, and two players never share them. Destroyed after the child (declared later).
-    if (ChildWaitsCancelled()) return TarnokOutcome::Cancelled;
+    if (ChildWaitsCancelled()) return TarnokOutcome::Cancelled; // the program is ending
     // A handled signal ends tarnok's group and removes the folder before the program ends;
     // the folders of a player killed outright are removed here, by the next exchange.
     EndChildrenAndFoldersOnFatalSignals();
     RemoveAbandonedTempFolders(kFolderPrefix);
+    // A fresh private folder per exchange: no other user can see, replace or pre-create its
+    // files, and two players never share them. Destroyed after the child (declared later);
+    // locked while in use, so that no other player's cleaning takes it for abandoned.
     TempFolder folder(kFolderPrefix, TempFolder::Lock::Held);
     if (!folder.Ok()) return TarnokOutcome::NoExchange;
     vtxexchangehooks.lastfolder = folder.Path();

@@ -51,7 +51,11 @@ int CancelFd() {
         return fd;
     }
     // A latch set before the descriptor existed has written nothing to it.
-    if (cancelled.load() != 0) CancelChildWaits();
+    if (cancelled.load() != 0) {
+        const uint64_t one = 1;
+        ssize_t ignored = write(fresh, &one, sizeof one);
+        (void)ignored;
+    }
     return fresh;
 }
 

@@ -25,6 +25,21 @@ inline bool AddressLimitsWork() {
 #endif
 }
 
+// True in the ThreadSanitizer build, whose shadow memory makes resident sizes meaningless.
+inline bool ThreadSanitizerBuild() {
+#if defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // This process's address space (bytes), from /proc/self/status.
 inline uint64_t AddressSpaceBytes() {
     std::ifstream in("/proc/self/status");
@@ -37,34 +52,21 @@ inline uint64_t AddressSpaceBytes() {
     return 0;
 }
 
-struct LimitedRun {
-    int status = -1;    // the child's wait status
-    std::string report; // what body returned
-};
-
-// Runs body in a forked child whose address space may grow by extra bytes; body's text comes
-// back in report. The child ends with _exit(0) after body (no destructors of the test run).
-inline LimitedRun RunWithAddressLimit(uint64_t extra, const std::function<std::string()>& body) {
-    LimitedRun run;
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipefd[0]);
-        const rlim_t limit = AddressSpaceBytes() + extra;
-        const rlimit rl{limit, limit};
-        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(100);
-        const std::string text = body();
-        ssize_t ignored = write(pipefd[1], text.data(), text.size());
-        (void)ignored;
-        _exit(0);
-    }
-    close(pipefd[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipefd[0], buffer, sizeof buffer)) > 0)
-        run.report.append(buffer, static_cast<size_t>(got));
-    close(pipefd[0]);
-    if (pid > 0) waitpid(pid, &run.status, 0);
-    return run;
+// Sets an address-space limit of extra bytes beyond what this process holds now, runs body and
+// ends the process: status 0 when body's text is expected, else 1 with the text on stderr.
+// Meant as the statement of EXPECT_EXIT in the "threadsafe" death-test style, whose child is a
+// fresh run of the test program: a forked copy of a test process that has run other tests
+// may hold enough freed memory to serve the allocations the limit is there to refuse.
+[[noreturn]] inline void ExitUnderAddressLimit(uint64_t extra,
+                                               const std::function<std::string()>& body,
+                                               const std::string& expected) {
+    const rlim_t limit = AddressSpaceBytes() + extra;
+    const rlimit rl{limit, limit};
+    if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(2);
+    const std::string text = body();
+    if (text == expected) _exit(0);
+    const std::string shown = "got: " + text + "\nexpected: " + expected + "\n";
+    ssize_t ignored = write(STDERR_FILENO, shown.data(), shown.size());
+    (void)ignored;
+    _exit(1);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/capture.h"
 #include "players/playlist.h"
+#include "tests/players/address_limit.h"
 
 #include <fstream>
 #include <sys/resource.h>
@@ -197,22 +198,11 @@ uint64_t StatusKib(const std::string& key) {
     return 0;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true; // its shadow memory takes address space without bound
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // 60 MB of line feeds: the first songs are reported and then the list is stopped. Run in a
 // child process whose peak memory is measured (and, outside the sanitizer builds, whose
 // address space is limited), so the parent is never the one to run out.
 TEST_F(Playlist, ListOfEmptyLinesTakesLittleMoreThanItsText) {
+    if (ThreadSanitizerBuild()) GTEST_SKIP() << "its shadow memory is four times the list";
     constexpr size_t kListBytes = 60u << 20;
     constexpr uint64_t kAllowanceKib = 16u << 10; // beyond the list's own size
     const std::string list = WriteText("empty.pl", std::string(kListBytes, '\n'));
@@ -222,7 +212,7 @@ TEST_F(Playlist, ListOfEmptyLinesTakesLittleMoreThanItsText) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         close(report[0]);
-        if (!kSanitized) {
+        if (AddressLimitsWork()) {
             const rlim_t limit = (StatusKib("VmSize") << 10) + kListBytes + (256u << 20);
             const rlimit rl{limit, limit};
             setrlimit(RLIMIT_AS, &rl);

@@ -71,16 +71,18 @@ TEST_F(SongLoading, SongLargerThanTheMemoryLeftIsReportedAndTheNextOnePlays) {
     const std::string big = WriteFile("big.psg", kOneFrame);
     std::filesystem::resize_file(big, 48u << 20);
     const std::string small = WriteFile("small.psg", kOneFrame);
-    const LimitedRun run = RunWithAddressLimit(24u << 20, [&] {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto body = [&] {
         Play(big);
         Play(small);
         std::string report;
         for (const MessageBoxRequest& box : record_.boxes)
             report += box.caption + ": " + box.text + "\n";
         return report + std::to_string(record_.frames.size()) + " frames";
-    });
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
-    EXPECT_EQ(run.report, "Not enough memory to read the file: " + big + "\n1 frames");
+    };
+    EXPECT_EXIT(ExitUnderAddressLimit(24u << 20, body,
+                                      "Not enough memory to read the file: " + big + "\n1 frames"),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SongLoading, PsgSongClearsThePreviousSongsInfo) {

@@ -7,6 +7,7 @@
 #include "tests/players/address_limit.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -108,6 +109,40 @@ TEST_F(VtxExchange, ProgramThatNeverWritesIsEndedAfterTenPollsAndTheSongPlays) {
     ExpectPlayed(Pattern); // in process
     ExpectFolderGone();
     // TearDown: the sleeping stand-in was killed and reaped.
+}
+
+// A tarnok that is a script starting a helper of its own: when the player gives up, the helper
+// goes with it (the whole process group is ended), and nothing is left behind.
+TEST_F(VtxExchange, WhatTarnokStartedEndsWithItWhenThePlayerGivesUp) {
+    const std::string pidfile = (dir_ / "helper.pid").string();
+    vtxexchangehooks.program =
+        WriteScript("parent", "sleep 600 & echo $! > '" + pidfile + ".tmp'; mv '" + pidfile +
+                                  ".tmp' '" + pidfile + "'; exec sleep 600");
+    vtxexchangehooks.pollms = 1;
+    vtxexchangehooks.onpoll = [&](int poll, const std::string&) {
+        if (poll != 10) return;
+        for (int i = 0; i < 20000 && !std::filesystem::exists(pidfile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    PlayFixture(spec_);
+    EXPECT_EQ(vtxexchangehooks.lastpolls, 10);
+    std::ifstream in(pidfile);
+    pid_t helper = -1;
+    ASSERT_TRUE(in >> helper);
+    // Reaped by init once its shell is gone; until then it may show as a zombie.
+    bool gone = false;
+    for (int i = 0; i < 20000 && !gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(helper) + "/stat");
+        const std::string text{std::istreambuf_iterator<char>(stat),
+                               std::istreambuf_iterator<char>()};
+        const size_t paren = text.rfind(')');
+        gone = text.empty() ||
+               (paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'Z');
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(gone) << "the helper outlived the exchange";
+    if (!gone) kill(helper, SIGKILL);
+    ExpectFolderGone();
 }
 
 TEST_F(VtxExchange, OutputThatAppearsAtTheThirdPollIsReadThen) {
@@ -282,7 +317,7 @@ TEST_P(VtxMemory, LargeSongUnderALimitEndsWithItsMessageAndTheNextOnePlays) {
     const std::string smallpath = WriteFile("small.vtx", VtxFile(spec_));
     vtxexchangehooks.program = "/bin/true"; // ends at once without output
     vtxexchangehooks.pollms = 1;
-    const LimitedRun run = RunWithAddressLimit(c.packedbytes + (16u << 20), [&] {
+    const auto body = [&] {
         Play(bigpath);
         const std::vector<std::string> texts = Texts();
         frames_.clear();
@@ -292,12 +327,13 @@ TEST_P(VtxMemory, LargeSongUnderALimitEndsWithItsMessageAndTheNextOnePlays) {
         for (const std::string& text : texts)
             report += text + "\n";
         return report + std::to_string(frames_.size()) + " frames";
-    });
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    };
     std::string expected;
     for (const std::string& text : c.boxes)
         expected += text + "\n";
-    EXPECT_EQ(run.report, expected + "5 frames");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitUnderAddressLimit(c.packedbytes + (16u << 20), body, expected + "5 frames"),
+                testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
