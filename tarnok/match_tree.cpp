@@ -7,10 +7,11 @@ namespace {
 constexpr int kMaxMatch = 256;
 
 // The child of node q for byte c lies in the list of bucket_of(q, c). Which bucket a pair uses
-// changes nothing but the speed: a list holds at most one child of q for c. A multiplicative
-// hash spreads the pairs of text, whose bytes crowd a small range, evenly.
+// changes nothing but the speed: a list holds at most one child of q for c. A stride of 4099
+// per byte keeps the children of text, whose bytes crowd a small range, apart, while nodes
+// near each other in id still share cache lines (music data reuses a few nodes heavily).
 uint32_t bucket_of(uint16_t q, uint8_t c) {
-    return ((static_cast<uint32_t>(q) << 8 | c) * 0x9E3779B1u) >> (32 - kBucketBits);
+    return (static_cast<uint32_t>(q) + 4099u * c) & (kBucketCount - 1);
 }
 
 // The next field of a list entry or of a bucket head, chosen without a branch: which of the
