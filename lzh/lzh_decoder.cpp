@@ -125,8 +125,14 @@ inline uint32_t lzh_copy_match(LzhDecoder& d, uint32_t r, uint32_t count) {
     d.copy_left -= static_cast<int32_t>(n);
     uint32_t from = d.copy_from;
     if (from + n <= LZH_WINDOW_SIZE) {
-        // Byte by byte even without a wrap: a distance shorter than the length repeats.
-        for (uint32_t i = 0; i < n; ++i)
+        // Forward, so that a distance shorter than the length repeats; eight bytes a step
+        // when the source lies that far behind (or ahead, in the previous piece's bytes).
+        uint32_t i = 0;
+        if (from + 8 <= r || from >= r + 8) {
+            for (; i + 8 <= n; i += 8)
+                std::memcpy(w + r + i, w + from + i, 8);
+        }
+        for (; i < n; ++i)
             w[r + i] = w[from + i];
         d.copy_from = (from + n) & LZH_WINDOW_MASK;
         return r + n;
@@ -142,11 +148,10 @@ inline uint32_t lzh_copy_match(LzhDecoder& d, uint32_t r, uint32_t count) {
 } // namespace
 
 void lzh_reset(LzhDecoder& d) {
-    d.lookahead = 0;
-    d.current_byte = 0;
-    d.current_bits = 0;
-    lzh_skip_bits(d, 16);
-    lzh_skip_bits(d, 16);
+    d.bit_buffer = 0;
+    d.bit_count = 0;
+    lzh_fill_bits(d);
+    d.lookahead = static_cast<uint32_t>(d.bit_buffer >> 32);
     d.block_left = 0;
     d.copy_left = 0;
     d.copy_from = 0;

@@ -27,11 +27,12 @@ struct LzhDecoder {
     LzhRefill refill = nullptr;
     void* refill_context = nullptr;
 
-    // Bit reader: lookahead holds the next 32 stream bits, the first in bit 31;
-    // current_byte holds the current_bits (0 to 8) bits of the last byte not yet in it.
+    // Bit reader: lookahead holds the next 32 stream bits, the first in bit 31. They are the
+    // top of bit_buffer, whose first bit_count bits (32 to 64) are stream bits, the rest 0;
+    // it is topped up eight bytes at a time.
     uint32_t lookahead = 0;
-    uint32_t current_byte = 0;
-    uint32_t current_bits = 0;
+    uint64_t bit_buffer = 0;
+    uint32_t bit_count = 0;
 
     // Symbols left in the block. A stored count of 0 sets -1 (the block never ends) unless
     // count_zero_as_65536 is set, as in tarnok, whose 16-bit counter lets it last 65536.

@@ -41,6 +41,6 @@ LzhEncodeStatus lzh_encode(const LzhByteSource& source, const LzhByteSink& sink,
                            const LzhAllocator* allocator = nullptr);
 
 // Convenience for tests and tools: the bare LZH stream of size bytes at data (no size field).
-// An empty result means the working memory could not be had (a real stream has at least 7
-// bytes). The vector's own growth follows the standard library's allocation rules.
+// An empty result means the working memory could not be had (a real stream is never empty).
+// The vector's own growth follows the standard library's allocation rules.
 std::vector<uint8_t> lzh_encode_buffer(const uint8_t* data, size_t size);

@@ -1,15 +1,12 @@
 #include "encoder_internal.h"
 
+#include <bit>
+
 namespace {
 
 // Position symbol of an offset: its bit length (0 for 0, 1 for 1, 2 for 2..3, ..., 13).
 int position_symbol(uint16_t offset) {
-    int j = 0;
-    while (offset != 0) {
-        offset = static_cast<uint16_t>(offset >> 1);
-        ++j;
-    }
-    return j;
+    return std::bit_width(offset);
 }
 
 int used_litlen_count(const LzhEncoderState& e) {

@@ -18,6 +18,10 @@ void heap_release(void*, void* block) {
     std::free(block);
 }
 constexpr LzhAllocator kHeap{nullptr, heap_allocate, heap_release};
+
+// Finished pieces are gathered and written 32 at a time: fewer, larger writes.
+constexpr uint32_t kBatchSize = 32 * LZH_WINDOW_SIZE;
+uint8_t batch[kBatchSize];
 } // namespace
 
 ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* allocator) {
@@ -40,6 +44,12 @@ ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* 
     // An output that could not be created takes nothing, but the stream is still decoded to its
     // end: a corrupt one ends with bad_table whatever the output.
     const bool writing = io.output->IsOpen();
+    uint32_t batched = 0;
+    auto write_batch = [&]() {
+        const bool written = !writing || batched == 0 || io.output->Write(batch, batched);
+        batched = 0;
+        return written;
+    };
     ExpandStatus status = ExpandStatus::ok;
     while (full_size > 0) {
         const uint32_t n = std::min(static_cast<uint32_t>(full_size), LZH_WINDOW_SIZE);
@@ -47,13 +57,21 @@ ExpandStatus tarnok_expand(IoBuffer& io, int32_t full_size, const LzhAllocator* 
             status = ExpandStatus::bad_table;
             break;
         }
-        // Nothing more can reach an open output that refused bytes (a full disk): stop rather
-        // than decode up to 2 GiB that a corrupt size field may ask for.
-        if (writing && !io.output->Write(window, n)) {
-            status = ExpandStatus::write_failed;
-            break;
+        if (writing) {
+            std::memcpy(batch + batched, window, n);
+            batched += n;
+            // Nothing more can reach an open output that refused bytes (a full disk): stop
+            // rather than decode up to 2 GiB that a corrupt size field may ask for.
+            if (batched == kBatchSize && !write_batch()) {
+                status = ExpandStatus::write_failed;
+                break;
+            }
         }
         full_size -= static_cast<int32_t>(n);
+    }
+    // The pieces finished before a bad table stay in the output.
+    if (status != ExpandStatus::write_failed && !write_batch() && status == ExpandStatus::ok) {
+        status = ExpandStatus::write_failed;
     }
     d.window = nullptr;
     memory.release(memory.context, window);

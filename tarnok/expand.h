@@ -13,7 +13,8 @@ enum class ExpandStatus {
 };
 
 // Expands full_size bytes (signed: 0 or below gives nothing) of the stream that io's input
-// file delivers past its size field into io's output, in pieces of at most 8192 bytes; bits
+// file delivers past its size field into io's output, decoded in pieces of at most 8192
+// bytes and written in batches of 32 pieces (the last batch and a bad table's shorter); bits
 // past the stream read as 0. Stops with write_failed at the first piece an open output
 // refuses; an output that failed to open is skipped while the whole stream is decoded.
 // packed_left must hold the stream bytes available. allocator nullptr means the C heap.

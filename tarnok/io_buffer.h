@@ -1,5 +1,5 @@
-// tarnok's buffered file access: the 8192-byte io_buffer is the read buffer of the input file
-// in expand mode and the write buffer of the output file in compress mode.
+// tarnok's buffered file access: io_buffer is the read buffer of the input file in expand mode
+// and the write buffer of the output file in compress mode.
 #pragma once
 
 #include "tarnok/encoder.h"
@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t IO_BUFFER_SIZE = 8192;
+// 64 KiB: fewer system calls than the window's 8 KiB, and the same bytes.
+inline constexpr uint32_t IO_BUFFER_SIZE = 65536;
 
 struct IoBuffer {
     TarnokFile* input = nullptr;
@@ -18,13 +19,13 @@ struct IoBuffer {
     // encoder is fed no more input so that it ends soon.
     bool write_failed = false;
     uint8_t io_buffer[IO_BUFFER_SIZE] = {};
-    uint32_t io_pos = 0; // next index in io_buffer (0 to 8192)
+    uint32_t io_pos = 0; // next index in io_buffer (0 to IO_BUFFER_SIZE)
 };
 
 // Starts a run on the two files: io_pos 0, nothing pending.
 void io_start(IoBuffer& io, TarnokFile* input, TarnokFile* output);
 
-// Byte sink (compress): stores one byte, first writing the full buffer out when io_pos is 8192.
+// Byte sink (compress): stores one byte, first writing the full buffer out when it is full.
 inline void io_put_byte(IoBuffer& io, uint8_t byte);
 
 // Writes count bytes to the output file; an open output that refuses them sets write_failed

@@ -7,15 +7,19 @@ namespace {
 constexpr int kMaxMatch = 256;
 
 // The child of node q for byte c lies in the list of bucket_of(q, c). Which bucket a pair uses
-// changes nothing but the speed: a list holds at most one child of q for c. A multiplicative
-// hash spreads the pairs of text, whose bytes crowd a small range, evenly.
+// changes nothing but the speed: a list holds at most one child of q for c. A stride of 4099
+// per byte keeps the children of text, whose bytes crowd a small range, apart, while nodes
+// near each other in id still share cache lines (music data reuses a few nodes heavily).
 uint32_t bucket_of(uint16_t q, uint8_t c) {
-    return ((static_cast<uint32_t>(q) << 8 | c) * 0x9E3779B1u) >> (32 - kBucketBits);
+    return (static_cast<uint32_t>(q) + 4099u * c) & (kBucketCount - 1);
 }
 
-// The next field of a list entry or of a bucket head.
+// The next field of a list entry or of a bucket head, chosen without a branch: which of the
+// two a list's first entry links back to cannot be predicted.
 uint16_t& next_of(MatchTree& t, uint16_t id) {
-    return id >= kBucketBase ? t.bucket_heads[id - kBucketBase] : t.entries[id].next;
+    uint16_t* const head = t.bucket_heads + (id - kBucketBase);
+    uint16_t* const entry = &t.entries[id & (kEntryCount - 1)].next;
+    return *(id >= kBucketBase ? head : entry);
 }
 
 // The child of q whose edge starts with c, or 0. Entry 0's parent is the list-end sentinel.
@@ -41,8 +45,9 @@ void tree_add_child(MatchTree& t, uint16_t q, uint8_t c, uint16_t r) {
     ++e[q].children;
 }
 
-// Puts a new branch node above old, at the depth where the text at cur stops matching.
-void tree_split(MatchTree& t, uint16_t old) {
+// Puts a new branch node above old, at depth len, where the text at cur stops matching the
+// text at pos.
+void tree_split(MatchTree& t, uint16_t old, uint16_t cur, int len, uint16_t pos) {
     TreeEntry* const e = t.entries;
     const uint16_t node = t.free_head;
     t.free_head = e[node].next;
@@ -54,10 +59,10 @@ void tree_split(MatchTree& t, uint16_t old) {
     e[node].next = s;
     e[s].prev = node;
     e[node].parent = e[old].parent;
-    e[node].depth = static_cast<uint8_t>(t.match_len);
-    e[node].position = t.cur;
-    tree_add_child(t, node, t.text_buffer[t.match_pos + t.match_len], old);
-    tree_add_child(t, node, t.text_buffer[t.cur + t.match_len], t.cur);
+    e[node].depth = static_cast<uint8_t>(len);
+    e[node].position = cur;
+    tree_add_child(t, node, t.text_buffer[pos + len], old);
+    tree_add_child(t, node, t.text_buffer[cur + len], cur);
 }
 
 } // namespace
@@ -75,79 +80,91 @@ void tree_init(MatchTree& t) {
 }
 
 void tree_insert(MatchTree& t) {
+    // The cursor and the match live in locals while the entries change: stores into the
+    // entries could otherwise alias them and force reloads.
     TreeEntry* const e = t.entries;
+    const uint8_t* const text = t.text_buffer;
+    const uint16_t cur = t.cur;
+    int len = t.match_len;
+    uint16_t pos = t.match_pos;
     uint16_t q = 0;
     uint16_t r = 0;
-    if (t.match_len >= 4) {
+    if (len >= 4) {
         // The previous position matched 4 or more, so this one matches at least one byte
         // less: start from the neighbour of the previous match's leaf instead of the root.
-        --t.match_len;
-        r = static_cast<uint16_t>((t.match_pos + 1) | kRootBase);
+        --len;
+        r = static_cast<uint16_t>((pos + 1) | kRootBase);
         while (e[r].parent == 0)
             r = e[r].next; // follow replaced leaves
         q = e[r].parent;
-        while (e[q].depth >= t.match_len) {
+        while (e[q].depth >= len) {
             r = q;
             q = e[q].parent;
         }
         uint16_t u = q;
         while (e[u].position & kPendingFlag) {
-            e[u].position = t.cur;
+            e[u].position = cur;
             u = e[u].parent;
         }
-        if (u < kRootBase) e[u].position = static_cast<uint16_t>(t.cur | kPendingFlag);
+        if (u < kRootBase) e[u].position = static_cast<uint16_t>(cur | kPendingFlag);
     } else {
-        q = static_cast<uint16_t>(kRootBase + t.text_buffer[t.cur]);
-        const uint8_t c = t.text_buffer[t.cur + 1];
+        q = static_cast<uint16_t>(kRootBase + text[cur]);
+        const uint8_t c = text[cur + 1];
         r = tree_child(t, q, c);
         if (r == 0) {
-            tree_add_child(t, q, c, t.cur);
+            tree_add_child(t, q, c, cur);
             t.match_len = 1;
             return;
         }
-        t.match_len = 2;
+        len = 2;
     }
+    const uint8_t* const here = text + cur;
     for (;;) {
         int limit = kMaxMatch;
         if (r >= kRootBase) {
-            t.match_pos = r;
+            pos = r;
         } else {
             limit = e[r].depth;
-            t.match_pos = e[r].position & 0x7FFF;
+            pos = e[r].position & 0x7FFF;
         }
         // A stored position not below cur predates the last slide of the text.
-        if (t.match_pos >= t.cur) t.match_pos = static_cast<uint16_t>(t.match_pos - 8192);
-        const uint8_t* here = t.text_buffer + t.cur;
-        const uint8_t* there = t.text_buffer + t.match_pos;
-        while (t.match_len < limit) {
-            if (here[t.match_len] != there[t.match_len]) {
-                tree_split(t, r);
+        if (pos >= cur) pos = static_cast<uint16_t>(pos - 8192);
+        const uint8_t* const there = text + pos;
+        while (len < limit) {
+            if (here[len] != there[len]) {
+                t.match_len = static_cast<int16_t>(len);
+                t.match_pos = pos;
+                tree_split(t, r, cur, len, pos);
                 return;
             }
-            ++t.match_len;
+            ++len;
         }
-        if (t.match_len >= kMaxMatch) break;
-        e[r].position = t.cur;
+        if (len >= kMaxMatch) break;
+        e[r].position = cur;
         q = r;
-        const uint8_t c = here[t.match_len];
+        const uint8_t c = here[len];
         r = tree_child(t, q, c);
         if (r == 0) {
-            tree_add_child(t, q, c, t.cur);
+            t.match_len = static_cast<int16_t>(len);
+            t.match_pos = pos;
+            tree_add_child(t, q, c, cur);
             return;
         }
-        ++t.match_len;
+        ++len;
     }
+    t.match_len = static_cast<int16_t>(len);
+    t.match_pos = pos;
     // The text at cur equals leaf r for 256 bytes: cur takes r's place, and r keeps a link to
     // cur so that a later search starting from r finds its way.
     uint16_t s = e[r].prev;
-    e[t.cur].prev = s;
-    next_of(t, s) = t.cur;
+    e[cur].prev = s;
+    next_of(t, s) = cur;
     s = e[r].next;
-    e[t.cur].next = s;
-    e[s].prev = t.cur;
-    e[t.cur].parent = q;
+    e[cur].next = s;
+    e[s].prev = cur;
+    e[cur].parent = q;
     e[r].parent = 0;
-    e[r].next = t.cur;
+    e[r].next = cur;
 }
 
 void tree_delete(MatchTree& t) {

@@ -1,4 +1,4 @@
-// Decode throughput of lzh_unpack and of tarnok's expand loop (in memory), and encode
+// Decode throughput of lzh_unpack and of tarnok's expand mode (in memory), and encode
 // throughput, on 1 MiB of register-major music data and of text. Bytes are unpacked bytes.
 #include "lzh/lzh.h"
 #include "tarnok/encoder.h"
@@ -124,5 +124,23 @@ void BM_LzhEncode(benchmark::State& state) {
     state.SetLabel(Name(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_LzhEncode)->Arg(0)->Arg(1);
+
+// tarnok's compress mode as the program runs it, on files in memory: size field, encoder,
+// output buffer.
+void BM_TarnokCompress(benchmark::State& state) {
+    const auto& input = Input(static_cast<int>(state.range(0)));
+    size_t packed = 0;
+    for (auto _ : state) {
+        MemoryFile in(input);
+        MemoryFile out;
+        tarnok_run(TarnokMode::compress, in, out, stderr);
+        packed = out.bytes.size();
+        benchmark::DoNotOptimize(out.bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+    state.SetLabel(Name(static_cast<int>(state.range(0))));
+    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(input.size());
+}
+BENCHMARK(BM_TarnokCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

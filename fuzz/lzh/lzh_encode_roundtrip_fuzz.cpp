@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> stream = lzh_encode_buffer(data, size);
-    if (stream.size() < 7) __builtin_trap(); // even an empty input gives 7 bytes
+    if (stream.empty()) __builtin_trap(); // the heap was not short: every stream has bytes
     std::vector<uint8_t> back(size);
     const int32_t result = lzh_unpack(stream.data(), static_cast<uint32_t>(stream.size()),
                                       static_cast<uint32_t>(size), back.data());

@@ -1,5 +1,5 @@
 // Compress mode end to end: tarnok's file layout (4-byte size, then the stream) written
-// through its 8192-byte output buffer.
+// through its output buffer.
 #include "encoder_test_util.h"
 #include "tarnok/tarnok.h"
 #include "tests/lzh/worked_streams.h"

@@ -112,20 +112,20 @@ TEST(TarnokRun, HugeSizeFieldOnATinyFileWritesExactlyThatManyZerosInPieces) {
     EXPECT_EQ(tarnok_run(TarnokMode::expand, input, output, console.get()), TARNOK_EXIT_OK);
     EXPECT_EQ(output.total, (3u << 20) + 5);
     EXPECT_EQ(output.nonzero, 0u);
-    EXPECT_EQ(output.largest_piece, 8192u);
+    EXPECT_EQ(output.largest_piece, 32u * 8192u); // batches of 32 pieces
     EXPECT_EQ(output.last_piece, 5u);
     EXPECT_EQ(console.Text(), "");
 }
 
 TEST(TarnokRun, FullDiskEndsTheExpandAtTheFirstRefusedPiece) {
-    // The size field claims 2 GiB - 1; the disk takes 20000 bytes: pieces 1 and 2 fit, the
-    // third is cut, and no further piece is decoded or offered.
+    // The size field claims 2 GiB - 1; the disk takes 20000 bytes of the first batch of 32
+    // pieces, and no further piece is decoded or offered.
     MemoryFile input = TinyFileClaiming(0x7FFFFFFFu);
     MemoryFile output;
     output.capacity = 20000;
     Console console;
     EXPECT_EQ(tarnok_run(TarnokMode::expand, input, output, console.get()), TARNOK_EXIT_FAILED);
-    EXPECT_EQ(output.write_calls, 3);
+    EXPECT_EQ(output.write_calls, 1);
     EXPECT_EQ(output.bytes, std::vector<uint8_t>(20000, 0));
     EXPECT_EQ(console.Text(), "Couldn't write the output file\r\n");
 }
