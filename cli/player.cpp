@@ -111,6 +111,7 @@ void RequestStop() {
     session.stopflag = 1;
     session.playingflag = 0;
     playlistflag = 0;
+    WakeWaveOutputWaits();
 }
 
 const char* WavResultText(WavResult r) {
