@@ -75,6 +75,7 @@ void RequestStop() {
     session.stopflag = 1;
     session.playingflag = 0;
     playlistflag = 0;
+    WakeWaveOutputWaits();
 }
 
 } // namespace

@@ -12,10 +12,6 @@
 
 namespace {
 
-void SleepMs() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 uint8_t* FillingBuffer() {
     return session.wavebuffer[session.orderflag.load() == 1 ? 1 : 0];
 }
@@ -109,14 +105,10 @@ void HandOver(FrameSink* sink) {
     session.readyflag = 1;
     if (session.startedflag.load() == 0) {
         // A late first packet waits for the buffer-done step to requeue both buffers.
-        if (!sink && !BeginAlternation())
-            while (session.startedflag.load() == 0 && session.stopflag.load() == 0)
-                SleepMs();
+        if (!sink && !BeginAlternation()) WaitForAlternation();
         if (sink) session.startedflag = 1;
     } else if (!sink) {
-        const int32_t o = session.orderflag.load();
-        while (session.stopflag.load() == 0 && session.orderflag.load() == o)
-            SleepMs();
+        WaitForNextBuffer(session.orderflag.load());
     }
     session.framesleft = session.maxpacket.load();
     if (sink)

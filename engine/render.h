@@ -4,6 +4,6 @@
 
 // Renders the queued frame (consumes and empties the FrameEventQueue), copies its bytes into
 // the wave buffer being filled (or hands them to session.framesink in capture mode) and, every
-// maxpacket frames, hands the packet over; from the second packet on it waits, polling every
-// 1 ms, until the buffer-done step has moved on or stopflag is set. Playback thread only.
+// maxpacket frames, hands the packet over; from the second packet on it waits (blocking,
+// engine/waveout) until the buffer-done step has moved on or stopflag is set. Playback thread only.
 void RenderFrame();

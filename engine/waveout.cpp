@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -43,8 +43,28 @@ bool Queued(const WaveHeader& h) {
     return (h.flags.load() & kWaveHeaderInQueue) != 0;
 }
 
-void SleepMs() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The hand-off waits block on one condition variable. Every change they wait for that this
+// file makes (a buffer requeued, the alternation begun, the device closed, a failure) and
+// every stop request that calls WakeWaveOutputWaits notifies it. A stop flag set without a
+// wake (e.g. by a frame-limit hook) is still seen within kBackstop: the waits are timed.
+std::mutex handoffmutex;
+std::condition_variable handoffchanged;
+constexpr auto kBackstop = std::chrono::milliseconds(50);
+
+void WakeHandoff() {
+    { std::lock_guard lock(handoffmutex); } // a waiter is either before its test or waiting
+    handoffchanged.notify_all();
+}
+
+// Blocks until done() holds, testing it at each wake and at least every `every`.
+template <class Done> void WaitHandoff(Done done, std::chrono::milliseconds every = kBackstop) {
+    std::unique_lock lock(handoffmutex);
+    while (!done())
+        handoffchanged.wait_for(lock, every);
+}
+
+bool Stopped() {
+    return session.stopflag.load() != 0;
 }
 
 void ShowWarning(const char* text) {
@@ -94,6 +114,7 @@ void CloseLocked() {
     for (WaveHeader& h : fillerheader)
         h.data = nullptr, h.flags = 0;
     mode = Mode::None;
+    WakeHandoff(); // WaitWaveOutputEnd waits for this
 }
 
 void ResetHandoff() {
@@ -139,6 +160,7 @@ WaveResult EarlyBuffer(WaveDevice* d) {
             if (const WaveResult r = WaveOutWrite(d, h); r != kWaveOk) return r;
         phase = kRunning;
         session.startedflag = 1;
+        WakeHandoff(); // the late first packet's renderer waits for this
         return kWaveOk;
     }
     return TopUpFillers(d);
@@ -161,6 +183,7 @@ void FailOpen(WaveOutputFailure why) {
     failure = why;
     mode = Mode::Failed;
     session.stopflag = 1;
+    WakeHandoff();
     if (WaveTarget* t = session.callbackwindow.load()) t->PostWaveDone(nullptr);
 }
 
@@ -297,9 +320,13 @@ int32_t BufferDone() {
     WaveHeader& h = session.waveheader[session.orderflag.load() == 1 ? 0 : 1];
     if (Queued(h)) return 0;
 
-    while (session.readyflag.load() == 0 && session.stopflag.load() == 0) {
-        if (void (*hook)() = waithook.load()) hook();
-        SleepMs();
+    // The renderer wakes this wait as it hands a packet over; with a wait hook (boxes to serve
+    // meanwhile) it still looks every 1 ms, as the hook needs.
+    while (session.readyflag.load() == 0 && !Stopped()) {
+        void (*hook)() = waithook.load();
+        if (hook) hook();
+        WaitHandoff([] { return session.readyflag.load() != 0 || Stopped(); },
+                    hook ? std::chrono::milliseconds(1) : kBackstop);
     }
     if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) {
         FailWrite(r, lock);
@@ -312,7 +339,22 @@ int32_t BufferDone() {
     }
     session.orderflag = session.orderflag.load() == 1 ? 0 : 1;
     session.readyflag = 0;
+    WakeHandoff(); // the renderer waits for the change of orderflag
     return 0;
+}
+
+void WaitForAlternation() {
+    WakeHandoff(); // readyflag has just been set
+    WaitHandoff([] { return session.startedflag.load() != 0 || Stopped(); });
+}
+
+void WaitForNextBuffer(int32_t order) {
+    WakeHandoff(); // readyflag has just been set
+    WaitHandoff([order] { return session.orderflag.load() != order || Stopped(); });
+}
+
+void WakeWaveOutputWaits() {
+    WakeHandoff();
 }
 
 void SetWaitHook(void (*hook)()) {
@@ -339,6 +381,7 @@ void WaitWaveOutputEnd() {
         if (d && mode.load() == Mode::Live && phase.load() == kRunning)
             (void)WaveOutEndAfter(d, &session.waveheader[session.orderflag.load() == 1 ? 0 : 1]);
     }
+    WakeHandoff(); // stopflag has been set
     for (;;) {
         std::unique_lock lock(devicemutex);
         const Mode m = mode.load();
@@ -353,7 +396,9 @@ void WaitWaveOutputEnd() {
             break;
         }
         lock.unlock();
-        SleepMs();
+        std::unique_lock wait(handoffmutex);
+        if (mode.load() == Mode::Live)
+            handoffchanged.wait_until(wait, std::min(deadline, Clock::now() + kBackstop));
     }
     ResetHandoff();
     session.readyflag = 0;

@@ -21,7 +21,8 @@ void OpenWaveOutput();
 // of it, or another song's handled late) changes nothing and returns 0.
 int32_t BufferDone();
 
-// Called on every 1 ms pass of BufferDone's wait for the next packet (nullptr: none). The
+// Called on every 1 ms pass of BufferDone's wait for the next packet (nullptr: none; the wait
+// then blocks until the renderer hands a packet over or a stop is requested). The
 // desktop sets it to serve message boxes the playback thread has asked for meanwhile, so a
 // box raised mid-song cannot hold both threads. The engine itself knows no windows.
 void SetWaitHook(void (*hook)());
@@ -29,7 +30,7 @@ void SetWaitHook(void (*hook)());
 // Called by BufferDone only (and by WaitWaveOutputEnd for an output BufferDone never closes).
 void CloseWaveOutput();
 
-// The song loader's side of the end handshake, after it has set stopflag: waits (1 ms polls)
+// The song loader's side of the end handshake, after it has set stopflag: waits (blocking)
 // until the buffer-done step has closed the device (meanwhile the device plays silence after
 // the last packet handed over, not the older one queued behind it), and itself ends and releases an
 // output that will never be closed that way (a failed open or write, a song that ended before its
@@ -55,3 +56,14 @@ WaveFormat SessionWaveFormat();
 // packet was complete: the buffer-done step then requeues both buffers behind silent fillers
 // and sets startedflag, which RenderFrame waits for (or for stopflag).
 bool BeginAlternation();
+
+// RenderFrame's waits after it has set readyflag, blocking (no polling) until the state they
+// wait for: the late first packet's until startedflag is set, every later packet's until the
+// buffer-done step has moved on from order (orderflag changes); either ends on stopflag.
+void WaitForAlternation();
+void WaitForNextBuffer(int32_t order);
+
+// Wakes the waits above and the buffer-done step's at once after a stop request (Stop, Exit,
+// Ctrl-C): call it after setting stopflag. A stop set without it is seen within 50 ms.
+// Not async-signal-safe: a signal handler sets a flag, and a thread calls this.
+void WakeWaveOutputWaits();

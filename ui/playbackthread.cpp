@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/session.h"
+#include "engine/waveout.h"
 #include "players/song.h"
 
 namespace {
@@ -41,6 +42,7 @@ void StopPlaybackAndWait(const std::function<void()>& pump) {
         // playlistflag; asked once, either would play on to its end, or for ever at speed 0.
         session.stopflag = 1;
         playlistflag = 0;
+        WakeWaveOutputWaits();
         if (pump) pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

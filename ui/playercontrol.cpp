@@ -48,6 +48,7 @@ void PlayerDialog::OnPlay() {
         session.stopflag = 1;
         session.playingflag = 0;
         playlistflag = 0;
+        WakeWaveOutputWaits();
         m_playButton.SetWindowText("&Play");
         LookChanged();
         return;

@@ -30,7 +30,8 @@ void PlayerDevice::Loop() {
     using Clock = std::chrono::steady_clock;
     const uint32_t align = format.nBlockAlign;
     const uint32_t rate = format.nSamplesPerSec;
-    std::vector<uint8_t> piece(static_cast<size_t>(output_->PieceFrames()) * align);
+    const size_t piecebytes = static_cast<size_t>(output_->PieceFrames()) * align;
+    std::vector<uint8_t> piece(output_->ReadsData() ? piecebytes : 0);
     std::unique_lock lock(mutex);
     uint64_t seen = generation;
     bool clockrunning = false;
@@ -58,8 +59,7 @@ void PlayerDevice::Loop() {
             FinishFront();
             continue;
         }
-        const uint32_t n =
-            std::min<uint32_t>(static_cast<uint32_t>(piece.size()), usable - position);
+        const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(piecebytes), usable - position);
         // Read while it plays, piece by piece: the engine writes the song's first packet into
         // the first buffer while that buffer sounds (by design), so these bytes may change under
         // us. That can only alter the sound, never crash: the buffer lives until the device is
@@ -93,14 +93,15 @@ void PlayerDevice::Loop() {
 
 namespace {
 
-// The silent device: plays nothing, at the pace of the clock.
+// The silent device: plays nothing, at the pace of the clock. It reads no data, so a piece can
+// be a whole second: one wake per buffer (or per second) instead of one per 10 ms.
 struct NullOutput final : PcmOutput {
-    explicit NullOutput(uint32_t rate) : piece(std::max<uint32_t>(rate / 100, 1)) {}
+    explicit NullOutput(uint32_t rate) : piece(std::max<uint32_t>(rate, 1)) {}
     bool Play(const uint8_t*, uint32_t) override { return true; }
     bool Paces() const override { return false; }
     bool ReadsData() const override { return false; }
     uint32_t PieceFrames() const override { return piece; }
-    uint32_t piece; // 10 ms
+    uint32_t piece; // 1 s
 };
 
 } // namespace
