@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -198,16 +199,16 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
             if constexpr (Stereo) right += pass * addr[t];
         }
     };
-    auto put = [&](size_t k) {
+    auto put = [&](size_t k) __attribute__((always_inline)) {
         if constexpr (Stereo) {
-            out[2 * k] = static_cast<uint16_t>(left);
-            out[2 * k + 1] = static_cast<uint16_t>(right);
+            const uint16_t pair[2] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
+            std::memcpy(out + 2 * k, pair, sizeof pair);
         } else {
             out[k] = static_cast<uint16_t>(left);
         }
     };
     // A pass (or several) of generator k in this sample; its counter is above its period.
-    auto pass = [&](int k) {
+    auto pass = [&](int k) __attribute__((always_inline)) {
         const uint32_t n = PassPeriods(g[k].c, g[k].p);
         if (k < 3) {
             to[k] ^= n & 1u;
@@ -221,7 +222,8 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
         }
     };
 
-    // Sample j, as the rules read.
+        // Sample j, as the rules read.
+#pragma GCC unroll 5
     for (int k = 0; k < 5; ++k) {
         g[k].c += g[k].d;
         if (g[k].c > g[k].p) pass(k);
@@ -249,12 +251,14 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
         const size_t from = j;
         while (j < end) {
             uint32_t m = static_cast<uint32_t>(end - j);
+#pragma GCC unroll 5
             for (const Counter& k : g)
                 m = std::min(m, k.left);
             // m - 1 samples with no heard pass: the output holds; then sample m.
             for (size_t s = j, last = j + m - 1; s < last; ++s)
                 put(s);
             bool changed = false;
+#pragma GCC unroll 5
             for (int k = 0; k < 5; ++k) {
                 if (!g[k].heard) continue;
                 g[k].c += m * g[k].d;

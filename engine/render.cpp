@@ -74,8 +74,10 @@ template <bool Stereo, bool Bits16> void SmoothAndConvertOne() {
     constexpr int32_t kStep = Stereo ? 2 : 1;
     auto put = [out](int32_t k, uint32_t w) {
         if constexpr (Bits16) {
-            out[2 * k] = static_cast<uint8_t>(w & 0xFF);
-            out[2 * k + 1] = static_cast<uint8_t>((w >> 8) ^ 0x80); // w - 32768 as 16 bits
+            // w - 32768 as a 16-bit little-endian word
+            const uint8_t pair[2] = {static_cast<uint8_t>(w & 0xFF),
+                                     static_cast<uint8_t>((w >> 8) ^ 0x80)};
+            std::memcpy(out + 2 * k, pair, 2);
         } else {
             out[k] = static_cast<uint8_t>(w >> 8);
         }
@@ -88,7 +90,25 @@ template <bool Stereo, bool Bits16> void SmoothAndConvertOne() {
     int32_t lastright = session.lastright;
     if constexpr (Stereo)
         if (lastright == kNoSample) lastright = chip[kStep + 1];
-    for (int32_t j = 1; j < samples; ++j) {
+    // Four samples at a time: y1 = (y0 + 3 x1) / 4 nests, since floor((floor(u / 4) + v) / 4)
+    // = floor((u + 4 v) / 16), so y4 = (y0 + 3 x1 + 12 x2 + 48 x3 + 192 x4) / 256, and the chain
+    // from one sample to the next is one add and one shift per four samples.
+    auto smooth4 = [&](int32_t& y, int32_t j, int c) {
+        const int32_t a = 3 * chip[j * kStep + c], b = 3 * chip[(j + 1) * kStep + c];
+        const int32_t d = 3 * chip[(j + 2) * kStep + c], e = 3 * chip[(j + 3) * kStep + c];
+        const int32_t y0 = y;
+        put(j * kStep + c, static_cast<uint32_t>((y0 + a) >> 2));
+        put((j + 1) * kStep + c, static_cast<uint32_t>((y0 + a + 4 * b) >> 4));
+        put((j + 2) * kStep + c, static_cast<uint32_t>((y0 + a + 4 * b + 16 * d) >> 6));
+        y = (y0 + a + 4 * b + 16 * d + 64 * e) >> 8;
+        put((j + 3) * kStep + c, static_cast<uint32_t>(y));
+    };
+    int32_t j = 1;
+    for (; j + 4 <= samples; j += 4) {
+        smooth4(lastleft, j, 0);
+        if constexpr (Stereo) smooth4(lastright, j, 1);
+    }
+    for (; j < samples; ++j) {
         lastleft = (lastleft + 3 * chip[j * kStep]) >> 2;
         put(j * kStep, static_cast<uint32_t>(lastleft));
         if constexpr (Stereo) {
