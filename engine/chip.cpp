@@ -11,6 +11,7 @@ uint32_t samplestamps[kMaxSampleStamps];
 uint32_t samplestampcount = 0;
 uint16_t volumetable[16];
 uint16_t envvolumetable[32];
+uint32_t volumegeneration = 0;
 
 namespace {
 
@@ -54,6 +55,7 @@ void ScaleVolumeTable() {
     for (int i = 0; i < 32; ++i)
         envvolumetable[i] = ym ? static_cast<uint16_t>(ymenvleveltable[i] / 4)
                                : (i < 16 ? volumetable[i] : uint16_t{0});
+    ++volumegeneration;
 }
 
 namespace {

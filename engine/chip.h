@@ -96,6 +96,8 @@ extern uint32_t samplestampcount;
 // built by ScaleVolumeTable.
 extern uint16_t volumetable[16];
 extern uint16_t envvolumetable[32];
+// Counts the builds of the two tables, so that a renderer may keep what it derives from them.
+extern uint32_t volumegeneration;
 
 // Puts the chip into its known start state for a song (reads SBRate, SBOversample, SBSamples
 // and chipmodel; call after SetupSession), seeds the noise register and empties the queue.

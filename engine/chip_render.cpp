@@ -1,5 +1,10 @@
 // The per-sample chip: events at their stamps, counters, envelope, noise, tones and the mixer,
 // into session.chipbuffer. Integers only; nothing is allocated.
+//
+// The frame is cut at the samples where queued events fall due; between two such samples no
+// register changes, so the chip runs there from locals, and the mix is worked out again only
+// at a sample where a generator has passed its period. Every sample still advances every
+// counter and compares it with its period, so the state after each sample is the rules' own.
 #include "engine/chip.h"
 
 #include "engine/session.h"
@@ -7,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,92 +29,308 @@ inline uint32_t PassPeriods(uint32_t& counter, uint32_t period) {
     return more + 1;
 }
 
-inline void StepEnvelope(AyChip& c) {
-    const uint32_t steps = PassPeriods(c.envcounter, c.envperiod);
-    if (steps != 0) {
-        uint32_t index = c.envindex + steps;
+// The mixing level each channel adds to the left and the right word, for each of its 16 fixed
+// volumes (0..15) and 32 envelope levels (16..47), under one channel mask. Built again only
+// when the mask, the output layout or the level tables change.
+struct MixTable {
+    uint16_t left[3][48];
+    uint16_t right[3][48];
+    uint32_t mask = 0xFFFFFFFF;
+    uint32_t generation = 0;
+    bool stereo = false;
+};
+
+MixTable mixtable;
+
+const MixTable& MixFor(uint32_t mask, bool stereo) {
+    MixTable& m = mixtable;
+    if (m.mask == mask && m.stereo == stereo && m.generation == volumegeneration) return m;
+    m.mask = mask;
+    m.stereo = stereo;
+    m.generation = volumegeneration;
+    for (int ch = 0; ch < 3; ++ch) {
+        const bool onleft = (mask & ChannelLeftBit(ch)) != 0;
+        const bool onright = (mask & ChannelRightBit(ch)) != 0;
+        for (int k = 0; k < 48; ++k) {
+            const uint32_t level = k < 16 ? volumetable[k] : envvolumetable[k - 16];
+            uint32_t l = 0, r = 0;
+            if (!stereo) {
+                if (onleft || onright) l = level;
+            } else if (onleft && onright) { // centre: 67 % on each side
+                l = r = 67 * level / 100;
+            } else if (onleft) {
+                l = level;
+            } else if (onright) {
+                r = level;
+            }
+            m.left[ch][k] = static_cast<uint16_t>(l);
+            m.right[ch][k] = static_cast<uint16_t>(r);
+        }
+    }
+    return m;
+}
+
+// The first chip sample before which an event stamped `stamp` is applied, n if none of the
+// frame's n samples: the first j whose stamp is above it (kFrameTicks past the table's end).
+size_t DueSample(uint32_t stamp, size_t n) {
+    const size_t stamped = std::min<size_t>(n, samplestampcount);
+    const uint32_t* begin = samplestamps;
+    const uint32_t* end = begin + stamped;
+    const size_t j = static_cast<size_t>(std::upper_bound(begin, end, stamp) - begin);
+    if (j < stamped) return j;
+    return stamp < kFrameTicks ? stamped : n;
+}
+
+// The noise register after 16 shifts, as two look-ups: the shift is linear over the bits, so
+// the 16-shift image of s is the image of its low 9 bits XOR that of its high 8.
+struct NoiseJumpTable {
+    uint32_t low[512];
+    uint32_t high[256];
+};
+
+constexpr uint32_t Shift(uint32_t s, int times) {
+    for (int k = 0; k < times; ++k)
+        s = (s >> 1) | ((((s >> 16) ^ (s >> 2)) & 1u) << 16); // as ShiftNoise
+    return s;
+}
+
+constexpr NoiseJumpTable BuildNoiseJump() {
+    NoiseJumpTable t{};
+    for (uint32_t v = 0; v < 512; ++v)
+        t.low[v] = Shift(v, 16);
+    for (uint32_t v = 0; v < 256; ++v)
+        t.high[v] = Shift(v << 9, 16);
+    return t;
+}
+
+constexpr NoiseJumpTable kNoiseJump = BuildNoiseJump();
+
+uint32_t ShiftMany(uint32_t s, uint64_t n) {
+    for (; n >= 16; n -= 16)
+        s = kNoiseJump.low[s & 0x1FF] ^ kNoiseJump.high[(s >> 9) & 0xFF];
+    return Shift(s, static_cast<int>(n));
+}
+
+// One generator's counter, period and increment; left: samples until it next passes its
+// period (kNever: not within the run, or not followed sample by sample).
+constexpr uint32_t kNever = 0xFFFFFFFF;
+struct Counter {
+    uint32_t c, p, d, left;
+    bool heard; // its passes change the output: followed sample by sample
+};
+
+// Samples until c + k d passes p, for c <= p.
+inline uint32_t SamplesToPass(const Counter& g) {
+    if (g.d == 0 || g.p == kPeriodUnset) return kNever;
+    return (g.p - g.c) / g.d + 1;
+}
+
+// n samples of a generator that is not heard, at once: where n single steps leave the counter
+// and how many periods they pass. The counter is at most its period (or the period is unset
+// and the counter wraps), so no single step wraps: the sum is exact in 64 bits.
+inline uint64_t SkipSamples(Counter& g, uint64_t n) {
+    const uint64_t total = g.c + n * g.d;
+    if (g.p == kPeriodUnset || total <= g.p) {
+        g.c = static_cast<uint32_t>(total); // wraps as the 32-bit counter does
+        return 0;
+    }
+    const uint64_t passes = (total - 1) / g.p; // the residue after the last pass is in (0, p]
+    g.c = static_cast<uint32_t>(total - passes * g.p);
+    return passes;
+}
+
+// The chip from samples j to end - 1, no register written in between: sample j as the rules
+// read (a counter may stand above a period just written), then, from locals, only the
+// generators whose passes are heard sample by sample, a constant output in between, and the
+// others skipped at once at the end. Writes aychip back.
+template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, const MixTable& mix) {
+    AyChip& c = aychip;
+    // 0..2 the tones, 3 the noise, 4 the envelope.
+    Counter g[5];
+    uint32_t to[3];
+#pragma GCC unroll 3
+    for (int t = 0; t < 3; ++t) {
+        // A period of 0 holds the square wave: its counter is 0 after every sample and never
+        // passes, exactly as with no increment at all.
+        const bool frozen = c.tone[t].toneperiod == 0;
+        g[t] = {frozen ? 0 : c.tone[t].tonecounter, c.tone[t].toneperiod, frozen ? 0 : c.toneinc,
+                kNever, false};
+        to[t] = c.tone[t].toneout;
+    }
+    g[3] = {c.noisecounter, c.noiseperiod, c.noiseinc, kNever, false};
+    g[4] = {c.envcounter, c.envperiod, c.envinc, kNever, false};
+    uint32_t bit = c.noisebit, shift = c.noiseshift, ei = c.envindex;
+    const uint8_t* envrow = c.envtable + c.envshape * c.envsteps;
+    const uint32_t envsteps = c.envsteps, envloop = c.envloopstep;
+    uint32_t el = envrow[ei];
+    auto envstep = [&](uint64_t steps) {
+        uint64_t index = ei + steps;
         // Steps 16..47 repeat: 48 goes on at 16 (on a Ym chip 32..95, 96 at 32).
-        if (index >= c.envsteps)
-            index = c.envloopstep + (index - c.envloopstep) % (c.envsteps - c.envloopstep);
-        c.envindex = index;
+        if (index >= envsteps) index = envloop + (index - envloop) % (envsteps - envloop);
+        ei = static_cast<uint32_t>(index);
+        el = envrow[ei];
+    };
+
+    // Per channel: 1 where the mixer leaves the tone (or the noise) out of its gate, and the
+    // level it adds on each side when it passes (the envelope's channels follow el).
+    uint32_t toneoff[3], noiseoff[3], addl[3], addr[3];
+    bool env[3];
+#pragma GCC unroll 3
+    for (int t = 0; t < 3; ++t) {
+        toneoff[t] = c.tone[t].tonedisable != 0 ? 1 : 0;
+        noiseoff[t] = c.tone[t].noisedisable != 0 ? 1 : 0;
+        env[t] = c.tone[t].envmode != 0;
     }
-    c.envlevel = c.envtable[c.envshape * c.envsteps + c.envindex];
-}
+    auto levels = [&] {
+#pragma GCC unroll 3
+        for (int t = 0; t < 3; ++t) {
+            const uint32_t k = env[t] ? 16 + el : c.tone[t].volume;
+            addl[t] = mix.left[t][k];
+            addr[t] = mix.right[t][k];
+        }
+    };
+    uint32_t left = 0, right = 0;
+    auto mixnow = [&] {
+        left = right = 0;
+#pragma GCC unroll 3
+        for (int t = 0; t < 3; ++t) {
+            const uint32_t pass = (toneoff[t] | to[t]) & (noiseoff[t] | bit);
+            left += pass * addl[t];
+            if constexpr (Stereo) right += pass * addr[t];
+        }
+    };
+    auto put = [&](size_t k) __attribute__((always_inline)) {
+        if constexpr (Stereo) {
+            const uint16_t pair[2] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
+            std::memcpy(out + 2 * k, pair, sizeof pair);
+        } else {
+            out[k] = static_cast<uint16_t>(left);
+        }
+    };
+    // A pass (or several) of generator k in this sample; its counter is above its period.
+    auto pass = [&](int k) __attribute__((always_inline)) {
+        const uint32_t n = PassPeriods(g[k].c, g[k].p);
+        if (k < 3) {
+            to[k] ^= n & 1u;
+        } else if (k == 3) {
+            for (uint32_t m = n; m != 0; --m)
+                shift = Shift(shift, 1);
+            bit = shift & 1u;
+        } else {
+            envstep(n);
+            levels();
+        }
+    };
 
-inline void StepNoise(AyChip& c) {
-    for (uint32_t n = PassPeriods(c.noisecounter, c.noiseperiod); n != 0; --n)
-        c.noisebit = ShiftNoise() & 1u;
-}
-
-inline void StepTone(AyTone& t) {
-    if (t.toneperiod == 0) { // period 0: the square wave freezes at its level
-        t.tonecounter = 0;
-        return;
+        // Sample j, as the rules read.
+#pragma GCC unroll 5
+    for (int k = 0; k < 5; ++k) {
+        g[k].c += g[k].d;
+        if (g[k].c > g[k].p) pass(k);
     }
-    t.toneout ^= PassPeriods(t.tonecounter, t.toneperiod) & 1u;
-}
+    levels();
+    mixnow();
+    put(j++);
+    if (j < end) {
+        // Whose passes are heard: a channel that can add something, through the gate that
+        // generator drives. The envelope is heard through any channel that follows it.
+        bool noiseheard = false, envheard = false;
+        for (int t = 0; t < 3; ++t) {
+            const bool sounds =
+                env[t]
+                    ? (mix.left[t][31] | mix.right[t][31] | mix.left[t][47] | mix.right[t][47]) != 0
+                    : (addl[t] | addr[t]) != 0;
+            g[t].heard = sounds && toneoff[t] == 0;
+            noiseheard |= sounds && noiseoff[t] == 0;
+            envheard |= sounds && env[t];
+        }
+        g[3].heard = noiseheard;
+        g[4].heard = envheard;
+        for (Counter& k : g)
+            if (k.heard) k.left = SamplesToPass(k);
+        const size_t from = j;
+        while (j < end) {
+            uint32_t m = static_cast<uint32_t>(end - j);
+#pragma GCC unroll 5
+            for (const Counter& k : g)
+                m = std::min(m, k.left);
+            // m - 1 samples with no heard pass: the output holds; then sample m.
+            for (size_t s = j, last = j + m - 1; s < last; ++s)
+                put(s);
+            bool changed = false;
+#pragma GCC unroll 5
+            for (int k = 0; k < 5; ++k) {
+                if (!g[k].heard) continue;
+                g[k].c += m * g[k].d;
+                if (g[k].left == m) {
+                    pass(k);
+                    g[k].left = SamplesToPass(g[k]);
+                    changed = true;
+                } else {
+                    g[k].left -= m;
+                }
+            }
+            if (changed) mixnow();
+            j += m;
+            put(j - 1);
+        }
+        // The generators not heard: all their samples at once.
+        const uint64_t n = end - from;
+        for (int t = 0; t < 3; ++t)
+            if (!g[t].heard) to[t] ^= static_cast<uint32_t>(SkipSamples(g[t], n) & 1u);
+        if (!g[3].heard) {
+            const uint64_t shifts = SkipSamples(g[3], n);
+            if (shifts != 0) {
+                shift = ShiftMany(shift, shifts);
+                bit = shift & 1u;
+            }
+        }
+        if (!g[4].heard) {
+            const uint64_t steps = SkipSamples(g[4], n);
+            if (steps != 0) envstep(steps);
+        }
+    }
 
-// The level channel t adds at this sample, 0 when the mixer keeps it silent.
-inline uint32_t ChannelLevel(const AyTone& t, uint32_t noisebit, uint32_t envlevel) {
-    const bool pass =
-        (t.tonedisable != 0 || t.toneout != 0) && (t.noisedisable != 0 || noisebit != 0);
-    if (!pass) return 0;
-    return t.envmode != 0 ? envvolumetable[envlevel] : volumetable[t.volume];
+    for (int t = 0; t < 3; ++t) {
+        c.tone[t].tonecounter = g[t].c;
+        c.tone[t].toneout = to[t];
+    }
+    c.noisecounter = g[3].c;
+    c.noisebit = bit;
+    c.noiseshift = shift;
+    c.envcounter = g[4].c;
+    c.envindex = ei;
+    c.envlevel = el;
 }
 
 template <bool Stereo> void RenderChip() {
     constexpr size_t kWords = Stereo ? 2 : 1;
     std::vector<uint16_t>& out = session.chipbuffer;
-    std::fill(out.begin(), out.end(), uint16_t{0});
 
     size_t chipsamples = session.SBSamples > 0 ? static_cast<size_t>(session.SBSamples) : 0;
     chipsamples *= std::max<uint32_t>(session.SBOversample.load(), 1);
     chipsamples = std::min(chipsamples, out.size() / kWords); // never past the buffer
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(chipsamples * kWords), out.end(),
+              uint16_t{0});
+
+    // Read once a frame: the user-interface thread may change it while a song plays, and a
+    // change is heard from the next frame, 20 ms later at most.
+    const MixTable& mix = MixFor(session.channelmask.load(std::memory_order_relaxed), Stereo);
 
     const uint32_t count = std::min(eventqueue.count, kMaxEvents);
     uint32_t i = 0; // runs on through the frame: queue order is application order
-    AyChip& c = aychip;
-    for (size_t j = 0; j < chipsamples; ++j) {
+    size_t j = 0;
+    while (j < chipsamples) {
         const uint32_t due = j < samplestampcount ? samplestamps[j] : kFrameTicks;
         while (i < count && eventqueue.stamps[i] < due) {
             WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
             ++i;
         }
-
-        c.envcounter += c.envinc;
-        c.noisecounter += c.noiseinc;
-        for (AyTone& t : c.tone)
-            t.tonecounter += c.toneinc;
-
-        StepEnvelope(c);
-        StepNoise(c);
-        for (AyTone& t : c.tone)
-            StepTone(t);
-
-        // Read at every sample: the user-interface thread may change it while a song plays.
-        const uint32_t mask = session.channelmask.load(std::memory_order_relaxed);
-        uint32_t left = 0, right = 0;
-        for (int ch = 0; ch < 3; ++ch) {
-            const uint32_t level = ChannelLevel(c.tone[ch], c.noisebit, c.envlevel);
-            const bool onleft = (mask & ChannelLeftBit(ch)) != 0;
-            const bool onright = (mask & ChannelRightBit(ch)) != 0;
-            if constexpr (Stereo) {
-                if (onleft && onright) { // centre: 67 % on each side
-                    const uint32_t half = 67 * level / 100;
-                    left += half;
-                    right += half;
-                } else if (onleft) {
-                    left += level;
-                } else if (onright) {
-                    right += level;
-                }
-            } else if (onleft || onright) {
-                left += level;
-            }
-        }
-        // At most 3 x 16383 = 49149: always fits a word.
-        out[j * kWords] = static_cast<uint16_t>(left);
-        if constexpr (Stereo) out[j * kWords + 1] = static_cast<uint16_t>(right);
+        // Up to the sample at which the next event falls due; it waits for the one before it.
+        const size_t end =
+            i < count ? std::max(DueSample(eventqueue.stamps[i], chipsamples), j + 1) : chipsamples;
+        RunSamples<Stereo>(out.data(), j, end, mix);
+        j = end;
     }
 }
 

@@ -60,6 +60,70 @@ void AverageAndSmooth() {
     session.lastright = lastright;
 }
 
+// Steps 3 to 5 at an oversample of 1, in one pass over the chip's words: no averaging, the
+// smoothing of the left and right words side by side, and the PCM written at once (the 8-bit
+// bytes alone when that is the format; framebuffer is not used).
+template <bool Stereo, bool Bits16> void SmoothAndConvertOne() {
+    const int32_t samples = session.SBSamples;
+    const uint16_t* chip = session.chipbuffer.data();
+    uint8_t* out = session.framebytes.data();
+    constexpr int32_t kStep = Stereo ? 2 : 1;
+    auto put = [out](int32_t k, uint32_t w) {
+        if constexpr (Bits16) {
+            // w - 32768 as a 16-bit little-endian word
+            const uint8_t pair[2] = {static_cast<uint8_t>(w & 0xFF),
+                                     static_cast<uint8_t>((w >> 8) ^ 0x80)};
+            std::memcpy(out + 2 * k, pair, 2);
+        } else {
+            out[k] = static_cast<uint8_t>(w >> 8);
+        }
+    };
+    put(0, chip[0]);
+    if constexpr (Stereo) put(1, chip[1]);
+    if (samples < 2) return;
+    // Sample 1 of the first frame after the output opened has no previous sample.
+    int32_t lastleft = session.lastleft != kNoSample ? session.lastleft : chip[kStep];
+    int32_t lastright = session.lastright;
+    if constexpr (Stereo)
+        if (lastright == kNoSample) lastright = chip[kStep + 1];
+    // Four samples at a time: y1 = (y0 + 3 x1) / 4 nests, since floor((floor(u / 4) + v) / 4)
+    // = floor((u + 4 v) / 16), so y4 = (y0 + 3 x1 + 12 x2 + 48 x3 + 192 x4) / 256, and the chain
+    // from one sample to the next is one add and one shift per four samples.
+    auto smooth4 = [&](int32_t& y, int32_t j, int c) {
+        const int32_t a = 3 * chip[j * kStep + c], b = 3 * chip[(j + 1) * kStep + c];
+        const int32_t d = 3 * chip[(j + 2) * kStep + c], e = 3 * chip[(j + 3) * kStep + c];
+        const int32_t y0 = y;
+        put(j * kStep + c, static_cast<uint32_t>((y0 + a) >> 2));
+        put((j + 1) * kStep + c, static_cast<uint32_t>((y0 + a + 4 * b) >> 4));
+        put((j + 2) * kStep + c, static_cast<uint32_t>((y0 + a + 4 * b + 16 * d) >> 6));
+        y = (y0 + a + 4 * b + 16 * d + 64 * e) >> 8;
+        put((j + 3) * kStep + c, static_cast<uint32_t>(y));
+    };
+    int32_t j = 1;
+    for (; j + 4 <= samples; j += 4) {
+        smooth4(lastleft, j, 0);
+        if constexpr (Stereo) smooth4(lastright, j, 1);
+    }
+    for (; j < samples; ++j) {
+        lastleft = (lastleft + 3 * chip[j * kStep]) >> 2;
+        put(j * kStep, static_cast<uint32_t>(lastleft));
+        if constexpr (Stereo) {
+            lastright = (lastright + 3 * chip[j * kStep + 1]) >> 2;
+            put(j * kStep + 1, static_cast<uint32_t>(lastright));
+        }
+    }
+    session.lastleft = lastleft;
+    if constexpr (Stereo) session.lastright = lastright;
+}
+
+void SmoothAndConvertOne() {
+    const bool stereo = session.channelcount == 2, bits16 = session.SB16Bits.load() != 0;
+    if (stereo)
+        bits16 ? SmoothAndConvertOne<true, true>() : SmoothAndConvertOne<true, false>();
+    else
+        bits16 ? SmoothAndConvertOne<false, true>() : SmoothAndConvertOne<false, false>();
+}
+
 // Step 5: signed 16-bit little-endian (level - 32768); for 8-bit output the first
 // framewords bytes are then the levels' high bytes.
 void Convert() {
@@ -126,13 +190,18 @@ void RenderFrame() {
         ClearEvents();
         return;
     }
-    std::fill(session.framebuffer.begin(), session.framebuffer.end(), uint16_t{0});
+    const bool one = session.SBOversample.load() <= 1;
+    if (!one) std::fill(session.framebuffer.begin(), session.framebuffer.end(), uint16_t{0});
     if (session.SBStereo.load() == 1)
         RenderChipStereo();
     else
         RenderChipMono();
-    AverageAndSmooth();
-    Convert();
+    if (one) {
+        SmoothAndConvertOne();
+    } else {
+        AverageAndSmooth();
+        Convert();
+    }
     FrameSink* sink = session.framesink.load();
     Deliver(sink);
     ClearEvents();

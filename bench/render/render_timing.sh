@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# render_timing.sh OVIX_PLAY [TUNE] [BASELINE_OVIX_PLAY] [-- EXTRA OPTIONS]: whole-process timing of
+# `ovix-play -q --wav` (16-bit stereo 44.1 kHz unless the extra options say otherwise), the
+# median of 9 runs, as times real time; with a baseline player, paired runs of both and the
+# speed-up. TUNE defaults to the corpus' 258 s PSG. The WAV goes to a private temporary folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+player=$(realpath "$1"); shift
+tune=${1:-$root/../shared/corpus/psg/airrr17_GOLD_AXE.psg}; [[ $# -gt 0 ]] && shift
+base=""
+if [[ $# -gt 0 && $1 != -- ]]; then base=$(realpath "$1"); shift; fi
+[[ ${1:-} == -- ]] && shift
+extra=("$@")
+[[ -f $tune ]] || { echo "no tune at $tune" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Wall-clock seconds of one render.
+seconds() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "$1" -q --wav "$work/out.wav" "${extra[@]}" "$tune"
+  t1=$(date +%s%N)
+  echo "scale=4; ($t1 - $t0) / 1000000000" | bc
+}
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+runs=9
+: >"$work/new"; : >"$work/base"
+for _ in $(seq $runs); do
+  seconds "$player" >>"$work/new"
+  [[ -n $base ]] && seconds "$base" >>"$work/base"
+done
+audio=$(python3 -c "import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())" "$work/out.wav")
+new=$(median <"$work/new")
+printf '%s: %.1f s of audio, median %.3f s, %.0fx real time\n' "$(basename "$tune")" "$audio" "$new" \
+  "$(echo "$audio / $new" | bc -l)"
+if [[ -n $base ]]; then
+  old=$(median <"$work/base")
+  printf 'baseline: median %.3f s, %.0fx real time; speed-up %.2fx\n' "$old" \
+    "$(echo "$audio / $old" | bc -l)" "$(echo "$old / $new" | bc -l)"
+fi
