@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include <cstring>
+#include <getopt.h>
+#include <iterator>
 
 const char kUsageText[] =
     "ovix-play [options] [FILE...]     .psg .vtx .azx .ym songs or .pl/.pls playlists, played one "
@@ -21,7 +23,19 @@ const char kUsageText[] =
     "  --chip C         ay, ym or auto (the chip the file names); default: ay for PSG, VTX, "
     "AZX, auto for YM\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
-    "  -q, --quiet      no progress line;   -h, --help;   --version\n";
+    "  --json           with --info: one JSON object per song, one a line (path, format, title,\n"
+    "                   author, from, tracker, comment, year, frames, duration in seconds,\n"
+    "                   loop_frame and chip of a VTX file; null where the file says nothing)\n"
+    "  --start POS      with --wav: each song from POS on (rendered silently up to it, so the\n"
+    "                   output is exactly that part of the full render)\n"
+    "  --length DUR     with --wav: at most DUR of each song;  --end POS: up to POS\n"
+    "  --fade S         with --wav: the last S (up to 60 s) of each song's output fade to silence\n"
+    "                   POS, DUR and S: m:ss, m:ss.fff, seconds (12.5) or frames of 1/50 s "
+    "(750f);\n"
+    "                   a time falls in its frame; with --speed, times are of the output\n"
+    "  -q, --quiet      no progress line;   -h, --help;   -V, --version\n"
+    "Short options bundle (-qo out.wav); a long option may be cut to any unambiguous prefix\n"
+    "(--vol 0) and take its value after '=' (--rate=22050); '--' ends the options.\n";
 
 namespace {
 
@@ -83,7 +97,12 @@ enum class Opt {
     Quiet,
     Help,
     Version,
-    Chip
+    Chip,
+    Start,
+    Length,
+    End,
+    Fade,
+    Json,
 };
 
 struct OptEntry {
@@ -98,7 +117,10 @@ constexpr OptEntry kOpts[] = {
     {"pan", 0, true, Opt::Pan},       {"mute", 0, true, Opt::Mute},
     {"volume", 0, true, Opt::Volume}, {"device", 0, true, Opt::Device},
     {"info", 0, false, Opt::Info},    {"quiet", 'q', false, Opt::Quiet},
-    {"help", 'h', false, Opt::Help},  {"version", 0, false, Opt::Version},
+    {"help", 'h', false, Opt::Help},  {"version", 'V', false, Opt::Version},
+    {"start", 0, true, Opt::Start},   {"length", 0, true, Opt::Length},
+    {"end", 0, true, Opt::End},       {"fade", 0, true, Opt::Fade},
+    {"json", 0, false, Opt::Json},
     {"chip", 0, true, Opt::Chip},
 };
 
@@ -169,20 +191,20 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
         else
             return bad;
         return {};
+    case Opt::Json:
+        o.json = true;
+        return {};
+    case Opt::Start:
+        return ParsePosition(v, o.startframe) ? std::string() : bad;
+    case Opt::Length:
+        return ParsePosition(v, o.lengthframes) && o.lengthframes != 0 ? std::string() : bad;
+    case Opt::End:
+        return ParsePosition(v, o.endframe) && o.endframe != 0 ? std::string() : bad;
+    case Opt::Fade:
+        return ParsePosition(v, o.fadeframes) && o.fadeframes <= kMaxFadeFrames ? std::string()
+                                                                                : bad;
     }
     return {};
-}
-
-const OptEntry* FindLong(const std::string& name) {
-    for (const OptEntry& s : kOpts)
-        if (name == s.longname) return &s;
-    return nullptr;
-}
-
-const OptEntry* FindShort(char ch) {
-    for (const OptEntry& s : kOpts)
-        if (s.shortname != 0 && ch == s.shortname) return &s;
-    return nullptr;
 }
 
 ParseResult UsageError(std::string text) {
@@ -197,39 +219,69 @@ ParseResult UsageError(std::string text) {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult result;
     PlayOptions& o = result.options;
-    bool filesonly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (filesonly || arg.size() < 2 || arg[0] != '-') {
-            o.files.push_back(arg); // "-" alone is a name too
-            continue;
+    // getopt_long's tables, made from kOpts: short letters (':' after one that takes a
+    // value), and the long options, whose val is the entry's index past the char range.
+    constexpr int kLongBase = 256;
+    std::string shorts = ":"; // a leading ':' reports a missing value as ':', not '?'
+    std::vector<option> longs;
+    for (size_t i = 0; i < std::size(kOpts); ++i) {
+        const OptEntry& e = kOpts[i];
+        if (e.shortname != 0) {
+            shorts += e.shortname;
+            if (e.value) shorts += ':';
         }
-        if (arg == "--") {
-            filesonly = true;
-            continue;
+        longs.push_back({e.longname, e.value ? required_argument : no_argument, nullptr,
+                         kLongBase + static_cast<int>(i)});
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{const_cast<char*>("ovix-play")};
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
+    optind = 0; // 0: GNU getopt starts afresh (each parse is a new command line)
+    opterr = 0; // the messages are ours
+    for (;;) {
+        const int c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr);
+        if (c == -1) break;
+        if (c == '?' || c == ':') {
+            // optopt: the short letter, the long option's val, or 0 for an unknown long one.
+            std::string name;
+            if (optopt >= kLongBase)
+                name = std::string("--") + kOpts[optopt - kLongBase].longname;
+            else if (optopt != 0)
+                name = std::string("-") + static_cast<char>(optopt);
+            if (c == ':') return UsageError("option '" + name + "' needs a value");
+            if (optopt >= kLongBase) return UsageError("option '" + name + "' takes no value");
+            if (optopt != 0) return UsageError("unknown option '" + name + "'");
+            const std::string arg = argv[static_cast<size_t>(optind - 1)];
+            return UsageError("unknown or ambiguous option '" + arg.substr(0, arg.find('=')) + "'");
         }
         const OptEntry* entry = nullptr;
-        std::string value;
-        bool inlinevalue = false;
-        if (arg[1] == '-') {
-            const size_t eq = arg.find('=');
-            entry = FindLong(arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2));
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                inlinevalue = true;
-            }
-        } else if (arg.size() == 2) {
-            entry = FindShort(arg[1]);
+        if (c >= kLongBase) {
+            entry = &kOpts[c - kLongBase];
+        } else {
+            for (const OptEntry& e : kOpts)
+                if (e.shortname == c) entry = &e;
         }
-        if (entry == nullptr) return UsageError("unknown option '" + arg + "'");
-        if (entry->value && !inlinevalue) {
-            if (i + 1 >= args.size()) return UsageError("option '" + arg + "' needs a value");
-            value = args[++i];
-        } else if (!entry->value && inlinevalue) {
-            return UsageError("option --" + std::string(entry->longname) + " takes no value");
-        }
-        std::string error = Apply(*entry, value, o, result.status);
+        if (entry == nullptr) return UsageError("unknown option");
+        std::string error = Apply(*entry, optarg != nullptr ? optarg : "", o, result.status);
         if (!error.empty()) return UsageError(error);
+    }
+    for (int i = optind; i < argc; ++i)
+        o.files.emplace_back(argv[static_cast<size_t>(i)]); // "-" alone is a name too
+    if (result.status == ParseStatus::Run && o.json && !o.info)
+        return UsageError("--json goes with --info");
+    if (result.status == ParseStatus::Run && !o.info) {
+        if (o.lengthframes != 0 && o.endframe != 0)
+            return UsageError("--length and --end both give the end: use one");
+        if (o.endframe != 0 && o.endframe <= o.startframe)
+            return UsageError("--end " + FormatPosition(o.endframe) + " is not after --start " +
+                              FormatPosition(o.startframe));
+        // Live play goes through the device, which takes every frame the song renders.
+        if (o.Planned() && o.wavpath.empty())
+            return UsageError("--start, --length, --end and --fade render to a file: add --wav");
     }
     // Speed 0 holds the first frame for ever: a capture would never end.
     if (result.status == ParseStatus::Run && !o.wavpath.empty() && o.m_speed == 0 && !o.info)

@@ -3,6 +3,7 @@
 
 #include "cli/mappings.h"
 #include "players/ym_chip.h"
+#include "cli/position.h"
 
 #include <cstdint>
 #include <string>
@@ -23,8 +24,18 @@ struct PlayOptions {
     int32_t m_volume = -255; // volume slider: -N, -255 to 0
     std::string device;      // empty: the environment's choice
     bool info = false;
+    bool json = false; // --info --json: one JSON object per song
     bool quiet = false;
     ChipChoice chip = ChipChoice::Default; // --chip: AY for PSG/VTX/AZX, the file's for YM
+    // The render plan of every song, in frames of 1/50 s of output (0: not given).
+    uint64_t startframe = 0;   // --start: frames rendered silently first
+    uint64_t lengthframes = 0; // --length
+    uint64_t endframe = 0;     // --end: first frame not written
+    uint64_t fadeframes = 0;   // --fade: the last this many frames fade out
+    // True when a plan option was given: the run then expands playlists itself.
+    bool Planned() const {
+        return startframe != 0 || lengthframes != 0 || endframe != 0 || fadeframes != 0;
+    }
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError };
@@ -35,7 +46,9 @@ struct ParseResult {
     PlayOptions options;
 };
 
-// Parses the arguments after the program name. Values follow their option as the next
-// argument or after '=' (--rate=22050); "--" ends the options. Repeated options: the last one
-// counts, except --mute, whose channels add up.
+// Parses the arguments after the program name with getopt_long, as GNU tools do: short
+// options bundle (-qo out.wav), long ones take any unambiguous prefix, values follow as the
+// next argument or after '=' (--rate=22050), options and names mix, "--" ends the options.
+// Repeated options: the last one counts, except --mute, whose channels add up. Not reentrant
+// (getopt's state is global): the main thread parses once.
 ParseResult ParseOptions(const std::vector<std::string>& args);

@@ -1,9 +1,11 @@
 #include "cli/player.h"
 
 #include "cli/configure.h"
+#include "cli/planned_run.h"
 #include "cli/replacing_file.h"
 #include "cli/same_file.h"
 #include "cli/statusline.h"
+#include "cli/terminal_text.h"
 #include "cli/wav_writer.h"
 #include "engine/capture.h"
 #include "engine/session.h"
@@ -16,7 +18,6 @@
 #include "players/song.h"
 #include "players/songfile.h"
 #include "players/vtx_exchange.h"
-#include "players/ym_chip.h"
 
 #include <cerrno>
 #include <chrono>
@@ -34,56 +35,12 @@ using Clock = std::chrono::steady_clock;
 // How often the main thread looks at the playback (and redraws the status line).
 constexpr auto kPoll = std::chrono::milliseconds(50);
 
-// The boxes whose text says the output could not be had at all.
-bool IsDeviceFailure(const std::string& text) {
-    return text == "couldn't open wave device" || text == "your device doesn't support it";
-}
-
 void PrintNoDevice(const std::string& device) {
     std::fprintf(stderr,
                  "ovix-play: no sound device (\"%s\"): render to a file with --wav FILE, or "
                  "play silently with --device null\n",
-                 device.c_str());
+                 TerminalText(device).c_str());
 }
-
-// Boxes after which the song still plays: the VTX player unpacks in process when tarnok
-// cannot help. Every other box of the playback side means a file was not (fully) played.
-constexpr const char* kNoticePrefixes[] = {
-    "couldn't start tarnok.exe",
-    "Couldn't open the uncompressed file",
-};
-
-} // namespace
-
-bool IsPlaybackNotice(const std::string& text) {
-    for (const char* prefix : kNoticePrefixes)
-        if (text.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
-namespace {
-
-// Shows every box on stderr as the console presenter does, with the status line out of the
-// way, and counts those that mean something could not be played.
-class BoxWatch {
-  public:
-    explicit BoxWatch(StatusLine& status) {
-        SetBoxPresenter([this, &status](const MessageBoxRequest& box) {
-            status.Interrupt([&] { ConsoleBoxPresenter(box); });
-            if (IsDeviceFailure(box.text)) nodevice_ = true;
-            if (!IsPlaybackNotice(box.text)) ++count_;
-        });
-    }
-    ~BoxWatch() { SetBoxPresenter(nullptr); }
-    BoxWatch(const BoxWatch&) = delete;
-    BoxWatch& operator=(const BoxWatch&) = delete;
-    uint64_t Count() const { return count_; }
-    bool NoDevice() const { return nodevice_; }
-
-  private:
-    std::atomic<uint64_t> count_{0};
-    std::atomic<bool> nodevice_{false};
-};
 
 // Passes frames on to the WAV file and counts them, so the main thread can show the time
 // rendered without touching the file sink.
@@ -99,15 +56,6 @@ class CountingSink final : public FrameSink {
   private:
     FrameSink& inner_;
     std::atomic<uint64_t> frames_{0};
-};
-
-// Takes the first frame of a song and asks it to stop: the player has filled SongInfo by then.
-class ProbeSink final : public FrameSink {
-  public:
-    bool WriteFrame(const uint8_t*, size_t) override {
-        session.stopflag = 1;
-        return true;
-    }
 };
 
 // The dialog's Stop: the playback winds down, and no further song of a list starts.
@@ -135,7 +83,7 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         const std::string song = SongAtOutput(options.wavpath, files);
         if (!song.empty()) {
             std::fprintf(stderr, "ovix-play: --wav %s would overwrite a song it is to play (%s)\n",
-                         options.wavpath.c_str(), song.c_str());
+                         TerminalText(options.wavpath).c_str(), TerminalText(song).c_str());
             return kExitUsage;
         }
     }
@@ -144,16 +92,19 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         std::string error;
         if (!out.Open(options.wavpath, error)) {
             std::fprintf(stderr, "ovix-play: %s: cannot create the file (%s)\n",
-                         options.wavpath.c_str(), error.c_str());
+                         TerminalText(options.wavpath).c_str(), error.c_str());
             return kExitFailed;
         }
     }
     WavWriter wav(out.Fd(), out.Seekable(), static_cast<uint32_t>(options.rate), channels, bits,
                   RequestStop);
     CountingSink counter(wav);
+    PlanSink plansink(counter, SampleFormat{format.bits16 != 0, channels}, [] {
+        session.stopflag = 1; // the plan's end: this song ends, the next one starts
+    });
     if (capture) {
         if (!wav.Start()) {
-            std::fprintf(stderr, "ovix-play: %s: %s\n", options.wavpath.c_str(),
+            std::fprintf(stderr, "ovix-play: %s: %s\n", TerminalText(options.wavpath).c_str(),
                          wav.ErrorText().c_str());
             return kExitFailed;
         }
@@ -182,9 +133,17 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         [] { return BufferDone(); },
         {},
     });
+    if (!target.Started()) {
+        ShowMessageBox("couldn't start the thread", kAppName, BoxIcon::None, BoxOwner::Dialog);
+        return kExitFailed;
+    }
     session.callbackwindow = &target;
 
     bool failed = false, stopped = false;
+    // With a plan the run expands playlists itself, so that each song gets the plan.
+    const bool planned = options.Planned();
+    PlannedRun run{plansink, PlanFromOptions(options), [&] { return boxes.Count(); },
+                   [&] { return session.playingflag.load() == 0; }};
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
         if (wav.Status() != WavWriteStatus::Ok) break; // the first failed write ends the run
@@ -204,7 +163,9 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         std::thread playback;
         try {
             playback = std::thread([&] {
-                if (playlist)
+                if (planned)
+                    PlayPlanned(file, run);
+                else if (playlist)
                     PlayPlaylist(file);
                 else
                     PlaySong(file);
@@ -254,72 +215,27 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         if (written == WavWriteStatus::WriteFailed) {
             out.Discard();
             std::fprintf(stderr, "ovix-play: %s: %s; the file is left as it was\n",
-                         options.wavpath.c_str(), wav.ErrorText().c_str());
+                         TerminalText(options.wavpath).c_str(), wav.ErrorText().c_str());
             return kExitFailed;
         }
         if (!out.Commit(error)) {
             std::fprintf(stderr, "ovix-play: %s: cannot write the file (%s)\n",
-                         options.wavpath.c_str(), error.c_str());
+                         TerminalText(options.wavpath).c_str(), error.c_str());
             return kExitFailed;
         }
         if (written != WavWriteStatus::Ok) {
-            std::fprintf(stderr, "ovix-play: %s: %s; it holds what fits\n", options.wavpath.c_str(),
-                         wav.ErrorText().c_str());
+            std::fprintf(stderr, "ovix-play: %s: %s; it holds what fits\n",
+                         TerminalText(options.wavpath).c_str(), wav.ErrorText().c_str());
             return kExitFailed;
         }
         if (!options.quiet) {
             const uint64_t seconds = counter.Frames() / 50;
-            std::fprintf(stderr, "ovix-play: wrote %s (%llu:%02llu)\n", options.wavpath.c_str(),
+            std::fprintf(stderr, "ovix-play: wrote %s (%llu:%02llu)\n",
+                         TerminalText(options.wavpath).c_str(),
                          static_cast<unsigned long long>(seconds / 60),
                          static_cast<unsigned long long>(seconds % 60));
         }
     }
     if (stopped || interrupted.load() != 0) return kExitInterrupted;
-    return failed ? kExitFailed : kExitOk;
-}
-
-int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
-    StatusLine status(false);
-    BoxWatch boxes(status);
-    ConfigureSession(options);
-    ProbeSink probe;
-    session.framesink = &probe; // no device: the songs are only opened, not heard
-    // The header is all the text needs: a VTX song's data is unpacked in process, at once,
-    // instead of waiting a second for tarnok's first poll (the duration comes out the same).
-    const bool skipexchange = vtxexchangehooks.skip;
-    vtxexchangehooks.skip = true;
-    bool failed = false;
-    for (const std::string& file : files) {
-        const PlayCheck check = CheckPlayName(file);
-        if (check != PlayCheck::Ok) {
-            ShowMessageBox(PlayCheckMessage(check), kAppName, BoxIcon::None, BoxOwner::Dialog);
-            failed = true;
-            continue;
-        }
-        std::vector<std::string> songs;
-        if (!IsPlaylistName(file)) {
-            songs.push_back(file);
-        } else if (std::vector<uint8_t> text; ReadWholeFile(file, text) == ReadResult::Ok) {
-            // The lines exactly as the playlist routine takes them.
-            songs = PlaylistLines(
-                std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-        } else {
-            ShowMessageBox("Couldn't open the file", nullptr, BoxIcon::None);
-            failed = true;
-        }
-        for (const std::string& song : songs) {
-            const uint64_t boxesbefore = boxes.Count();
-            session.stopflag = 0;
-            PlaySong(song);
-            if (boxes.Count() != boxesbefore) failed = true;
-            const std::string notes = songnotes.Get(); // YM only: how the song is played
-            std::printf("%s\n%s%s\n", SongInfoText().c_str(), notes.empty() ? "" : "Notes: ",
-                        notes.empty() ? "" : (notes + "\n").c_str());
-        }
-    }
-    vtxexchangehooks.skip = skipexchange;
-    session.framesink = nullptr;
-    session.stopflag = 0;
-    std::fflush(stdout);
     return failed ? kExitFailed : kExitOk;
 }

@@ -3,6 +3,7 @@
 // the wave output, and a message loop that runs the buffer-done step.
 #pragma once
 
+#include "cli/boxwatch.h"
 #include "cli/options.h"
 
 #include <atomic>
@@ -22,10 +23,6 @@ inline constexpr const char* kAppName = "Ovix";
 // nonzero (then stops as the dialog's Stop does). Returns one of the exit statuses above.
 int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
               const std::atomic<int>& interrupted);
-
-// True for a box text after which the song still plays (tarnok could not unpack a VTX song,
-// the player does it in process): shown, but not counted as a failure.
-bool IsPlaybackNotice(const std::string& text);
 
 // --info: prints the song-information text of every file (a playlist: of every song it
 // lists) on stdout, each followed by an empty line. kExitOk, or kExitFailed when one could

@@ -1,5 +1,7 @@
 #include "cli/statusline.h"
 
+#include "cli/terminal_text.h"
+
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,7 +40,8 @@ std::string FormatStatusLine(const std::string& nowplaying, uint32_t percent, ui
 void StatusLine::Show(const std::string& nowplaying, uint32_t percent, uint64_t seconds) {
     if (!enabled_) return;
     // One column spare: writing the last column makes some terminals wrap.
-    const std::string line = FormatStatusLine(nowplaying, percent, seconds, TerminalWidth() - 1);
+    const std::string line =
+        FormatStatusLine(TerminalText(nowplaying), percent, seconds, TerminalWidth() - 1);
     std::lock_guard<std::mutex> hold(lock_);
     if (shown_ && line == last_) return;
     std::fprintf(stderr, "\r\033[K%s", line.c_str());

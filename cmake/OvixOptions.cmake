@@ -15,8 +15,10 @@ endif()
 
 if(OVIX_FUZZ)
   # Coverage for the libraries the fuzz targets link; the targets add -fsanitize=fuzzer.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Undefined behaviour aborts the run as a crash, whatever UBSAN_OPTIONS says.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
 
 # Adds the CMakeLists.txt of every direct subfolder that has one.

@@ -3,17 +3,16 @@
 
 #include "engine/session.h"
 
+#include <algorithm>
+
 AyChip aychip;
 ChipModel chipmodel;
 uint32_t samplestamps[kMaxSampleStamps];
 uint32_t samplestampcount = 0;
 uint16_t volumetable[16];
+uint16_t envvolumetable[32];
 
 namespace {
-
-// The chip clock's tone rate (1,773,400 / 8) and noise/envelope rate (1,773,400 / 16), in Hz.
-constexpr double kToneRate = 221675.0;
-constexpr double kNoiseRate = 110837.5;
 
 // The C standard's reference linear congruential generator, kept here so that every platform
 // draws the same seeds: the first song of a run gets 16838, the next 5758, then 10113.
@@ -49,8 +48,45 @@ uint32_t ShiftNoise() {
 }
 
 void ScaleVolumeTable() {
+    const bool ym = chipmodel.type == ChipType::Ym;
     for (int i = 0; i < 16; ++i)
-        volumetable[i] = static_cast<uint16_t>(leveltable[i] / 4);
+        volumetable[i] = static_cast<uint16_t>((ym ? ymleveltable[i] : leveltable[i]) / 4);
+    for (int i = 0; i < 32; ++i)
+        envvolumetable[i] = ym ? static_cast<uint16_t>(ymenvleveltable[i] / 4)
+                               : (i < 16 ? volumetable[i] : uint16_t{0});
+}
+
+namespace {
+
+void SetIncrements() {
+    uint32_t oversample = session.SBOversample.load();
+    if (oversample == 0) oversample = 1;
+    int32_t rate = session.SBRate.load();
+    if (rate < 50) rate = 50; // as SetupSession: a rate below one sample per frame means nothing
+    // The tone rate is clock / 8, noise and envelope step at clock / 16: 221675 and 110837.5 Hz
+    // at the default clock, exactly as doubles, so its increments are as they always were.
+    const double clock = std::min(chipmodel.clock, kMaxChipClock);
+    const double tonerate = clock / 8.0, noiserate = clock / 16.0;
+    const double envrate = chipmodel.type == ChipType::Ym ? tonerate : noiserate;
+    aychip.toneinc = static_cast<uint32_t>(tonerate / rate * 65536.0 / oversample);
+    aychip.noiseinc = static_cast<uint32_t>(noiserate / rate * 65536.0 / oversample);
+    aychip.envinc = static_cast<uint32_t>(envrate / rate * 256.0 / oversample);
+}
+
+void SetEnvelopeGeometry() {
+    const bool ym = chipmodel.type == ChipType::Ym;
+    aychip.envsteps = ym ? kYmEnvSteps : kEnvSteps;
+    aychip.envloopstep = ym ? kYmEnvLoopStep : kEnvLoopStep;
+    aychip.envtable = ym ? ymenvelopetable[0].data() : envelopetable[0].data();
+    aychip.envlevel = aychip.envtable[aychip.envshape * aychip.envsteps + aychip.envindex];
+}
+
+} // namespace
+
+void ApplyChipModel() {
+    SetIncrements();
+    SetEnvelopeGeometry();
+    ScaleVolumeTable();
 }
 
 void ResetChip() {
@@ -60,16 +96,12 @@ void ResetChip() {
     FillSampleStamps(samples * oversample);
 
     aychip = AyChip{}; // every period unset, all six disable bits set, the rest 0
+    SetIncrements();
+    SetEnvelopeGeometry();
 
-    int32_t rate = session.SBRate.load();
-    if (rate < 50) rate = 50; // as SetupSession: a rate below one sample per frame means nothing
-    aychip.toneinc = static_cast<uint32_t>(kToneRate / rate * 65536.0 / oversample);
-    aychip.noiseinc = static_cast<uint32_t>(kNoiseRate / rate * 65536.0 / oversample);
-    aychip.envinc = static_cast<uint32_t>(kNoiseRate / rate * 256.0 / oversample);
-
-    // Kept as the Part has it, on purpose: a seed of 0 to 3 (the 7498th, 8002nd, 9625th song
-    // of a run) dies out to 0 within two shifts and keeps noise-gated channels silent for that
-    // song. Do not "fix" it: output is bit-exact with the original for every song of a run.
+    // The generator's value as it is, on purpose: a seed of 0 to 3 (the 7498th, 8002nd, 9625th
+    // song of a run) dies out to 0 within two shifts and keeps noise-gated channels silent for
+    // that song. Do not "fix" it: every song of a run must render bit for bit the same.
     aychip.noiseshift = NextSeed();
 
     ScaleVolumeTable();

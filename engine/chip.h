@@ -22,10 +22,17 @@ inline constexpr uint32_t ChannelRightBit(int c) {
 inline constexpr uint32_t kPeriodUnset = 0xFFFFFFFF;
 
 // The chip a song is played on. PSG, VTX and AZX keep the default (the Spectrum 128's AY);
-// a player that wants another sets chipmodel before ResetChip, and the song dispatcher puts
-// the default back before each song.
-enum class ChipType : uint8_t { Ay, Ym }; // AY-3-8910; YM2149 (32-step envelope)
+// a player that wants another sets chipmodel before ResetChip (or calls ApplyChipModel after
+// it), and the song dispatcher puts the default back before each song.
+// The clock sets the tone rate (clock / 8), the noise rate and the envelope rate (clock / 16;
+// the YM2149's envelope takes its 32 steps at clock / 8, so its periods last as long as the
+// AY's). A Ym chip's fixed volumes use the 16 levels measured on the YM2149, its envelope the
+// 32 levels of ymenvleveltable.
+enum class ChipType : uint8_t { Ay, Ym };              // AY-3-8910; YM2149 (32-step envelope)
 inline constexpr uint32_t kDefaultChipClock = 1773400; // Hz
+// Clocks above this are taken as it: no chip of the family runs faster, and it keeps every
+// 16.16 increment far inside 32 bits at 50 Hz.
+inline constexpr uint32_t kMaxChipClock = 8000000; // Hz
 struct ChipModel {
     ChipType type = ChipType::Ay;
     uint32_t clock = kDefaultChipClock; // Hz
@@ -60,8 +67,14 @@ struct AyChip {
     uint32_t envperiod = kPeriodUnset; // envreg << 8 (24.8)
     uint32_t envcounter = 0;
     uint32_t envshape = 0; // 0..15
-    uint32_t envindex = 0; // 0..47 within the shape's steps
-    uint32_t envlevel = 0; // 0..15
+    uint32_t envindex = 0; // 0..47 within the shape's steps (0..95 on a Ym chip)
+    uint32_t envlevel = 0; // 0..15 (0..31 on a Ym chip)
+
+    // The envelope's geometry, from the chip type: its steps per shape, the step the envelope
+    // goes on at after the last one, and the shapes' levels (envsteps bytes per shape).
+    uint32_t envsteps = kEnvSteps;
+    uint32_t envloopstep = kEnvLoopStep;
+    const uint8_t* envtable = envelopetable[0].data();
 
     // Added to the counters once per chip sample; set by ResetChip from the rate.
     uint32_t toneinc = 0;
@@ -78,12 +91,20 @@ inline constexpr uint32_t kMaxSampleStamps = 2000;
 extern uint32_t samplestamps[kMaxSampleStamps];
 extern uint32_t samplestampcount;
 
-// The mixing level of each volume step: leveltable / 4, built by ScaleVolumeTable.
+// The mixing level of each fixed volume step: leveltable / 4 (ymleveltable / 4 on a Ym
+// chip), and of each envelope level (the same 16 on an AY, ymenvleveltable / 4 on a Ym),
+// built by ScaleVolumeTable.
 extern uint16_t volumetable[16];
+extern uint16_t envvolumetable[32];
 
-// Puts the chip into its known start state for a song (reads SBRate, SBOversample, SBSamples;
-// call after SetupSession), seeds the noise register and empties the event queue.
+// Puts the chip into its known start state for a song (reads SBRate, SBOversample, SBSamples
+// and chipmodel; call after SetupSession), seeds the noise register and empties the queue.
 void ResetChip();
+
+// Takes chipmodel over into the chip as ResetChip does (increments, envelope geometry, level
+// tables) and changes nothing else: no register, counter, seed or event. For a player that
+// learns the song's chip after the song set-up's ResetChip; call it before the first frame.
+void ApplyChipModel();
 
 // Applies one register write now. r 0..13 act on the chip; 14 and above change nothing.
 void WriteChipRegister(uint8_t r, uint8_t v);
@@ -97,7 +118,7 @@ void RenderChipMono();
 // Advances aychip.noiseshift by one step and returns its new value (its bit 0 is the noise).
 uint32_t ShiftNoise();
 
-// Builds volumetable from leveltable.
+// Builds volumetable and envvolumetable from the level tables of chipmodel's type.
 void ScaleVolumeTable();
 
 // Returns the noise seed generator to its state at program start (the next seed is 16838):

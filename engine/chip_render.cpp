@@ -27,12 +27,12 @@ inline void StepEnvelope(AyChip& c) {
     const uint32_t steps = PassPeriods(c.envcounter, c.envperiod);
     if (steps != 0) {
         uint32_t index = c.envindex + steps;
-        // Steps 16..47 repeat: 48 goes on at 16.
-        if (index >= kEnvSteps)
-            index = kEnvLoopStep + (index - kEnvLoopStep) % (kEnvSteps - kEnvLoopStep);
+        // Steps 16..47 repeat: 48 goes on at 16 (on a Ym chip 32..95, 96 at 32).
+        if (index >= c.envsteps)
+            index = c.envloopstep + (index - c.envloopstep) % (c.envsteps - c.envloopstep);
         c.envindex = index;
     }
-    c.envlevel = envelopetable[c.envshape][c.envindex];
+    c.envlevel = c.envtable[c.envshape * c.envsteps + c.envindex];
 }
 
 inline void StepNoise(AyChip& c) {
@@ -53,7 +53,7 @@ inline uint32_t ChannelLevel(const AyTone& t, uint32_t noisebit, uint32_t envlev
     const bool pass =
         (t.tonedisable != 0 || t.toneout != 0) && (t.noisedisable != 0 || noisebit != 0);
     if (!pass) return 0;
-    return volumetable[t.envmode != 0 ? envlevel : t.volume];
+    return t.envmode != 0 ? envvolumetable[envlevel] : volumetable[t.volume];
 }
 
 template <bool Stereo> void RenderChip() {

@@ -331,6 +331,14 @@ void WaitWaveOutputEnd() {
         f.nAvgBytesPerSec ? int64_t{session.buffersize.load()} * 1000 / f.nAvgBytesPerSec : 0;
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(std::max<int64_t>(2000, 3 * packetms));
+    {
+        // The last packet handed over is the one playing (or queued in front); the buffer
+        // behind it holds an older packet, or part of one: the device plays silence instead.
+        std::lock_guard lock(devicemutex);
+        WaveDevice* d = session.device.load();
+        if (d && mode.load() == Mode::Live && phase.load() == kRunning)
+            (void)WaveOutEndAfter(d, &session.waveheader[session.orderflag.load() == 1 ? 0 : 1]);
+    }
     for (;;) {
         std::unique_lock lock(devicemutex);
         const Mode m = mode.load();

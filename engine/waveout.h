@@ -30,8 +30,9 @@ void SetWaitHook(void (*hook)());
 void CloseWaveOutput();
 
 // The song loader's side of the end handshake, after it has set stopflag: waits (1 ms polls)
-// until the buffer-done step has closed the device, and itself ends and releases an output
-// that will never be closed that way (a failed open or write, a song that ended before its
+// until the buffer-done step has closed the device (meanwhile the device plays silence after
+// the last packet handed over, not the older one queued behind it), and itself ends and releases an
+// output that will never be closed that way (a failed open or write, a song that ended before its
 // first packet, capture mode). Returns with the device closed and the buffers freed. An
 // output that the buffer-done step has not closed 2 s (or 3 packets' time, if longer) after
 // the call is closed here too: a device gone quiet, a message loop that no longer runs.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,20 @@ ReadResult OpenRegular(const std::string& path, std::unique_ptr<std::FILE, FileC
 }
 } // namespace
 
+namespace {
+// The one place a song's buffer is had: the container reports a failed allocation only by
+// throwing, and it must not leave the player.
+bool TryResize(std::vector<uint8_t>& bytes, size_t size) {
+    try {
+        bytes.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        bytes = {};
+        return false;
+    }
+}
+} // namespace
+
 ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     bytes.clear();
     std::unique_ptr<std::FILE, FileCloser> file;
@@ -44,7 +59,7 @@ ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     const ReadResult opened = OpenRegular(path, file, length);
     if (opened != ReadResult::Ok) return opened;
     if (length > kMaxSongFileBytes) return ReadResult::TooLarge;
-    bytes.assign(static_cast<size_t>(length), 0);
+    if (!TryResize(bytes, static_cast<size_t>(length))) return ReadResult::NoMemory;
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
     // A file cut short while we read is not played as if it were whole.
     if (got != bytes.size() || std::ferror(file.get())) {
@@ -66,6 +81,8 @@ void ShowReadFailure(ReadResult result, const std::string& path) {
         ShowMessageBox(path.c_str(), "The file is too large to play", BoxIcon::None);
     } else if (result == ReadResult::CannotRead) {
         ShowMessageBox(path.c_str(), "Couldn't read the file", BoxIcon::None);
+    } else if (result == ReadResult::NoMemory) {
+        ShowMessageBox(path.c_str(), "Not enough memory to read the file", BoxIcon::None);
     }
 }
 

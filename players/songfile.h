@@ -9,10 +9,11 @@
 // 32 bits and memory bounded (bytes).
 inline constexpr uint64_t kMaxSongFileBytes = 64u << 20;
 
-enum class ReadResult { Ok, CannotOpen, CannotRead, TooLarge };
+enum class ReadResult { Ok, CannotOpen, CannotRead, TooLarge, NoMemory };
 
 // Reads the file named by path (as given, no case change) into bytes. On failure bytes is
-// empty. A folder, a pipe or a short read give CannotRead.
+// empty. A folder, a pipe or a short read give CannotRead; a buffer that cannot be had (an
+// address-space limit), NoMemory.
 ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Opens the file and closes it again: Ok or CannotOpen.

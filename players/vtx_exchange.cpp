@@ -13,11 +13,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 VtxExchangeHooks vtxexchangehooks;
 
 namespace {
+
+constexpr const char* kFolderPrefix = "ovix-vtx-";
 
 // Reads path into output when it is a regular file of exactly length bytes. A file of another
 // length, or one that does not open, is left for the next poll.
@@ -57,17 +58,19 @@ TarnokOutcome Exchange(const uint8_t* sizefield, const uint8_t* packed, uint32_t
     // A fresh private folder per exchange: no other user can see, replace or pre-create its
     // files, and two players never share them. Destroyed after the child (declared later).
     if (ChildWaitsCancelled()) return TarnokOutcome::Cancelled;
-    TempFolder folder("ovix-vtx-");
+    // A handled signal ends tarnok's group and removes the folder before the program ends;
+    // the folders of a player killed outright are removed here, by the next exchange.
+    EndChildrenAndFoldersOnFatalSignals();
+    RemoveAbandonedTempFolders(kFolderPrefix);
+    TempFolder folder(kFolderPrefix, TempFolder::Lock::Held);
     if (!folder.Ok()) return TarnokOutcome::NoExchange;
     vtxexchangehooks.lastfolder = folder.Path();
 
-    std::vector<uint8_t> input(sizefield, sizefield + 4);
-    input.insert(input.end(), packed, packed + packedlength);
+    // Written straight from the song in memory: a copy of a large song's data might not fit.
     // Without its input tarnok has nothing to do: the in-process decoder takes over.
-    if (WriteNewFile(folder.File("ovix.lha"), input.data(), input.size()) != 0) {
+    if (WriteNewFile(folder.File("ovix.lha"), {{sizefield, 4}, {packed, packedlength}}) != 0) {
         return TarnokOutcome::NoExchange;
     }
-    input = {};
 
     ChildProcess child; // ended and reaped on every way out, before the folder goes
     startresult = StartTarnok(child, folder);
@@ -109,8 +112,11 @@ TarnokOutcome UnpackWithTarnok(const uint8_t* sizefield, const uint8_t* packed,
     vtxexchangehooks.lastpolls = 0;
     if (vtxexchangehooks.skip) return TarnokOutcome::NoExchange;
     int startresult = 0;
-    const TarnokOutcome outcome =
+    TarnokOutcome outcome =
         Exchange(sizefield, packed, packedlength, output, unpackedlength, startresult);
+    // A cancel that came while the folder was being filled or tarnok started may show as
+    // another failure (its folder went); it is the cancel all the same.
+    if (ChildWaitsCancelled()) outcome = TarnokOutcome::Cancelled;
     // The boxes come once the folder and the process are gone: a box waits for the user.
     if (outcome == TarnokOutcome::NotStarted) {
         char text[96];

@@ -17,12 +17,12 @@ void heap_release(void*, void* block) {
 }
 constexpr LzhAllocator kHeapAllocator{nullptr, heap_allocate, heap_release};
 
-// The encoder's working memory: its state record and the eight blocks, each obtained on its
+// The encoder's working memory: its state record and four blocks, each obtained on its
 // own so that a failure can be reported at any one of them.
 struct Working {
     const LzhAllocator* allocator;
     LzhEncoderState* state = nullptr;
-    void* blocks[8] = {};
+    void* blocks[4] = {};
     int block_count = 0;
 
     bool failed = false;
@@ -50,12 +50,8 @@ bool obtain_blocks(Working& w) {
     w.state = new (record) LzhEncoderState();
     MatchTree& t = w.state->tree;
     t.text_buffer = static_cast<uint8_t*>(w.obtain(kTextBufferSize));
-    t.node_depth = static_cast<uint8_t*>(w.obtain(kNodeCount));
-    t.child_count = static_cast<uint8_t*>(w.obtain(kNodeCount));
-    t.node_position = static_cast<uint16_t*>(w.obtain(kNodeCount * sizeof(uint16_t)));
-    t.node_parent = static_cast<uint16_t*>(w.obtain(kParentCount * sizeof(uint16_t)));
-    t.link_prev = static_cast<uint16_t*>(w.obtain(kParentCount * sizeof(uint16_t)));
-    t.link_next = static_cast<uint16_t*>(w.obtain(kLinkCount * sizeof(uint16_t)));
+    t.entries = static_cast<TreeEntry*>(w.obtain(kEntryCount * sizeof(TreeEntry)));
+    t.bucket_heads = static_cast<uint16_t*>(w.obtain(kBucketCount * sizeof(uint16_t)));
     w.state->symbol_buffer = static_cast<uint8_t*>(w.obtain(kSymbolBufferSize));
     return !w.failed;
 }

@@ -21,7 +21,7 @@ struct LzhByteSink {
 };
 
 // Where the encoder obtains its working memory: its ~10 KiB state record with the code tables,
-// then eight blocks of 190,176 bytes together. allocate returns memory aligned as malloc's, or
+// then four blocks of 262,400 bytes together. allocate returns memory aligned as malloc's, or
 // nullptr when it cannot be had; release gets back every block allocate gave.
 struct LzhAllocator {
     void* context = nullptr;

@@ -1,48 +1,61 @@
 #include "match_tree.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kMaxMatch = 256;
 
-uint16_t bucket_of(uint16_t q, uint8_t c) {
-    return static_cast<uint16_t>(q + 16 * c + kBucketBase);
+// The child of node q for byte c lies in the list of bucket_of(q, c). Which bucket a pair uses
+// changes nothing but the speed: a list holds at most one child of q for c. A multiplicative
+// hash spreads the pairs of text, whose bytes crowd a small range, evenly.
+uint32_t bucket_of(uint16_t q, uint8_t c) {
+    return ((static_cast<uint32_t>(q) << 8 | c) * 0x9E3779B1u) >> (32 - kBucketBits);
 }
 
-// The child of q whose edge starts with c, or 0. node_parent[0] is the list-end sentinel.
+// The next field of a list entry or of a bucket head.
+uint16_t& next_of(MatchTree& t, uint16_t id) {
+    return id >= kBucketBase ? t.bucket_heads[id - kBucketBase] : t.entries[id].next;
+}
+
+// The child of q whose edge starts with c, or 0. Entry 0's parent is the list-end sentinel.
 uint16_t tree_child(MatchTree& t, uint16_t q, uint8_t c) {
-    uint16_t r = t.link_next[bucket_of(q, c)];
-    t.node_parent[0] = q;
-    while (t.node_parent[r] != q)
-        r = t.link_next[r];
+    TreeEntry* const e = t.entries;
+    uint16_t r = t.bucket_heads[bucket_of(q, c)];
+    e[0].parent = q;
+    while (e[r].parent != q)
+        r = e[r].next;
     return r;
 }
 
 // Makes r the child of q for byte c, at the head of the bucket list.
 void tree_add_child(MatchTree& t, uint16_t q, uint8_t c, uint16_t r) {
-    const uint16_t h = bucket_of(q, c);
-    const uint16_t next = t.link_next[h];
-    t.link_next[h] = r;
-    t.link_next[r] = next;
-    t.link_prev[next] = r;
-    t.link_prev[r] = h;
-    t.node_parent[r] = q;
-    ++t.child_count[q];
+    TreeEntry* const e = t.entries;
+    const uint32_t b = bucket_of(q, c);
+    const uint16_t next = t.bucket_heads[b];
+    t.bucket_heads[b] = r;
+    e[r].next = next;
+    e[next].prev = r; // entry 0 takes the write at the list's end
+    e[r].prev = static_cast<uint16_t>(kBucketBase + b);
+    e[r].parent = q;
+    ++e[q].children;
 }
 
 // Puts a new branch node above old, at the depth where the text at cur stops matching.
 void tree_split(MatchTree& t, uint16_t old) {
+    TreeEntry* const e = t.entries;
     const uint16_t node = t.free_head;
-    t.free_head = t.link_next[node];
-    t.child_count[node] = 0;
-    uint16_t s = t.link_prev[old];
-    t.link_prev[node] = s;
-    t.link_next[s] = node;
-    s = t.link_next[old];
-    t.link_next[node] = s;
-    t.link_prev[s] = node;
-    t.node_parent[node] = t.node_parent[old];
-    t.node_depth[node] = static_cast<uint8_t>(t.match_len);
-    t.node_position[node] = t.cur;
+    t.free_head = e[node].next;
+    e[node].children = 0;
+    uint16_t s = e[old].prev;
+    e[node].prev = s;
+    next_of(t, s) = node;
+    s = e[old].next;
+    e[node].next = s;
+    e[s].prev = node;
+    e[node].parent = e[old].parent;
+    e[node].depth = static_cast<uint8_t>(t.match_len);
+    e[node].position = t.cur;
     tree_add_child(t, node, t.text_buffer[t.match_pos + t.match_len], old);
     tree_add_child(t, node, t.text_buffer[t.cur + t.match_len], t.cur);
 }
@@ -50,21 +63,19 @@ void tree_split(MatchTree& t, uint16_t old) {
 } // namespace
 
 void tree_init(MatchTree& t) {
-    for (int i = kRootBase; i < kRootBase + 256; ++i) {
-        t.node_depth[i] = 1;
-        t.node_position[i] = 0;
-    }
-    for (int i = kRootBase; i < kParentCount; ++i)
-        t.node_parent[i] = 0;
+    TreeEntry* const e = t.entries;
+    std::memset(e, 0, sizeof(TreeEntry) * kEntryCount); // every leaf out of the tree
+    for (int i = kRootBase; i < kRootBase + 256; ++i)
+        e[i].depth = 1;
     for (int i = 1; i < kRootBase - 1; ++i)
-        t.link_next[i] = static_cast<uint16_t>(i + 1);
-    t.link_next[kRootBase - 1] = 0;
+        e[i].next = static_cast<uint16_t>(i + 1);
+    e[kRootBase - 1].next = 0;
     t.free_head = 1;
-    for (int i = kBucketBase; i < kLinkCount; ++i)
-        t.link_next[i] = 0;
+    std::memset(t.bucket_heads, 0, sizeof(uint16_t) * kBucketCount);
 }
 
 void tree_insert(MatchTree& t) {
+    TreeEntry* const e = t.entries;
     uint16_t q = 0;
     uint16_t r = 0;
     if (t.match_len >= 4) {
@@ -72,19 +83,19 @@ void tree_insert(MatchTree& t) {
         // less: start from the neighbour of the previous match's leaf instead of the root.
         --t.match_len;
         r = static_cast<uint16_t>((t.match_pos + 1) | kRootBase);
-        while (t.node_parent[r] == 0)
-            r = t.link_next[r]; // follow replaced leaves
-        q = t.node_parent[r];
-        while (t.node_depth[q] >= t.match_len) {
+        while (e[r].parent == 0)
+            r = e[r].next; // follow replaced leaves
+        q = e[r].parent;
+        while (e[q].depth >= t.match_len) {
             r = q;
-            q = t.node_parent[q];
+            q = e[q].parent;
         }
         uint16_t u = q;
-        while (t.node_position[u] & kPendingFlag) {
-            t.node_position[u] = t.cur;
-            u = t.node_parent[u];
+        while (e[u].position & kPendingFlag) {
+            e[u].position = t.cur;
+            u = e[u].parent;
         }
-        if (u < kRootBase) t.node_position[u] = static_cast<uint16_t>(t.cur | kPendingFlag);
+        if (u < kRootBase) e[u].position = static_cast<uint16_t>(t.cur | kPendingFlag);
     } else {
         q = static_cast<uint16_t>(kRootBase + t.text_buffer[t.cur]);
         const uint8_t c = t.text_buffer[t.cur + 1];
@@ -101,8 +112,8 @@ void tree_insert(MatchTree& t) {
         if (r >= kRootBase) {
             t.match_pos = r;
         } else {
-            limit = t.node_depth[r];
-            t.match_pos = t.node_position[r] & 0x7FFF;
+            limit = e[r].depth;
+            t.match_pos = e[r].position & 0x7FFF;
         }
         // A stored position not below cur predates the last slide of the text.
         if (t.match_pos >= t.cur) t.match_pos = static_cast<uint16_t>(t.match_pos - 8192);
@@ -116,7 +127,7 @@ void tree_insert(MatchTree& t) {
             ++t.match_len;
         }
         if (t.match_len >= kMaxMatch) break;
-        t.node_position[r] = t.cur;
+        e[r].position = t.cur;
         q = r;
         const uint8_t c = here[t.match_len];
         r = tree_child(t, q, c);
@@ -128,61 +139,62 @@ void tree_insert(MatchTree& t) {
     }
     // The text at cur equals leaf r for 256 bytes: cur takes r's place, and r keeps a link to
     // cur so that a later search starting from r finds its way.
-    uint16_t s = t.link_prev[r];
-    t.link_prev[t.cur] = s;
-    t.link_next[s] = t.cur;
-    s = t.link_next[r];
-    t.link_next[t.cur] = s;
-    t.link_prev[s] = t.cur;
-    t.node_parent[t.cur] = q;
-    t.node_parent[r] = 0;
-    t.link_next[r] = t.cur;
+    uint16_t s = e[r].prev;
+    e[t.cur].prev = s;
+    next_of(t, s) = t.cur;
+    s = e[r].next;
+    e[t.cur].next = s;
+    e[s].prev = t.cur;
+    e[t.cur].parent = q;
+    e[r].parent = 0;
+    e[r].next = t.cur;
 }
 
 void tree_delete(MatchTree& t) {
+    TreeEntry* const e = t.entries;
     const uint16_t cur = t.cur;
-    if (t.node_parent[cur] == 0) return;
-    uint16_t r = t.link_prev[cur];
-    uint16_t s = t.link_next[cur];
-    t.link_next[r] = s;
-    t.link_prev[s] = r;
-    r = t.node_parent[cur];
-    t.node_parent[cur] = 0;
-    --t.child_count[r];
-    if (r >= kRootBase || t.child_count[r] > 1) return;
+    if (e[cur].parent == 0) return;
+    uint16_t r = e[cur].prev;
+    uint16_t s = e[cur].next;
+    next_of(t, r) = s;
+    e[s].prev = r;
+    r = e[cur].parent;
+    e[cur].parent = 0;
+    --e[r].children;
+    if (r >= kRootBase || e[r].children > 1) return;
 
     // r is a branch node with one child left; it goes, and its child takes its place.
-    uint16_t pos = t.node_position[r] & 0x7FFF;
+    uint16_t pos = e[r].position & 0x7FFF;
     if (pos >= cur) pos = static_cast<uint16_t>(pos - 8192);
     s = pos;
-    uint16_t q = t.node_parent[r];
-    uint16_t u = t.node_position[q];
+    uint16_t q = e[r].parent;
+    uint16_t u = e[q].position;
     while (u & kPendingFlag) {
         u &= 0x7FFF;
         if (u >= cur) u = static_cast<uint16_t>(u - 8192);
         if (u > s) s = u;
-        t.node_position[q] = static_cast<uint16_t>(s | 8192);
-        q = t.node_parent[q];
-        u = t.node_position[q];
+        e[q].position = static_cast<uint16_t>(s | 8192);
+        q = e[q].parent;
+        u = e[q].position;
     }
     if (q < kRootBase) {
         if (u >= cur) u = static_cast<uint16_t>(u - 8192);
         if (u > s) s = u;
-        t.node_position[q] = static_cast<uint16_t>(s | 8192 | kPendingFlag);
+        e[q].position = static_cast<uint16_t>(s | 8192 | kPendingFlag);
     }
-    s = tree_child(t, r, t.text_buffer[pos + t.node_depth[r]]);
-    uint16_t a = t.link_prev[s];
-    uint16_t b = t.link_next[s];
-    t.link_next[a] = b;
-    t.link_prev[b] = a;
-    a = t.link_prev[r];
-    t.link_next[a] = s;
-    t.link_prev[s] = a;
-    a = t.link_next[r];
-    t.link_prev[a] = s;
-    t.link_next[s] = a;
-    t.node_parent[s] = t.node_parent[r];
-    t.node_parent[r] = 0;
-    t.link_next[r] = t.free_head;
+    s = tree_child(t, r, t.text_buffer[pos + e[r].depth]);
+    uint16_t a = e[s].prev;
+    uint16_t b = e[s].next;
+    next_of(t, a) = b;
+    e[b].prev = a;
+    a = e[r].prev;
+    next_of(t, a) = s;
+    e[s].prev = a;
+    a = e[r].next;
+    e[a].prev = s;
+    e[s].next = a;
+    e[s].parent = e[r].parent;
+    e[r].parent = 0;
+    e[r].next = t.free_head;
     t.free_head = r;
 }

@@ -4,32 +4,41 @@
 
 #include <cstdint>
 
-// Sizes of the tree's blocks, in entries. Ids are 16-bit: 0 = none, 1..8191 branch nodes,
-// 8192..8447 roots (8192 + first byte), 8192..16383 leaves (id = text position),
-// 16384..28911 bucket heads of the child lists.
+// Ids are 16-bit: 0 = none, 1..8191 branch nodes, 8192..8447 roots (8192 + first byte),
+// 8192..16383 leaves (id = text position); bucket ids 16384 and up name the heads of the child
+// lists. A root uses only the node fields of its entry and a leaf only the link fields, so
+// the two share entries without colliding.
 inline constexpr int kTextBufferSize = 16640; // two 8 KiB windows and 256 bytes of look-ahead
-inline constexpr int kNodeCount = 8448;       // branch nodes and roots
-inline constexpr int kParentCount = 16384;    // branch nodes and leaves
-inline constexpr int kLinkCount = 28912;      // every id including the bucket heads
+inline constexpr int kEntryCount = 16384;     // branch nodes, roots and leaves
+inline constexpr int kBucketBits = 15;
+inline constexpr int kBucketCount = 1 << kBucketBits;
 inline constexpr uint16_t kRootBase = 8192;
 inline constexpr uint16_t kBucketBase = 16384;
 inline constexpr uint16_t kPendingFlag = 0x8000;
 
+// Everything the search touches of one id, side by side: a step through the tree then reads
+// one cache line instead of one per field.
+struct TreeEntry {
+    uint16_t parent;   // node or leaf: its parent; 0 for a leaf that is not in the tree
+    uint16_t prev;     // node or leaf: previous entry of its child list, or its bucket id
+    uint16_t next;     // next entry of the child list; the free list; for a replaced leaf,
+                       // the newer leaf
+    uint16_t position; // node or root: a text position below it, bit 15 pending
+    uint8_t depth;     // node or root: length of the string it stands for
+    // node or root: its children; 256 wrap to 0, harmless since only "one child left after a
+    // removal" is ever tested
+    uint8_t children;
+};
+
 // The tree's blocks and cursor. The blocks belong to the encoder, which obtains them.
 struct MatchTree {
-    uint8_t* text_buffer = nullptr; // kTextBufferSize bytes
-    uint8_t* node_depth = nullptr;  // kNodeCount: length of the string a node stands for
-    // kNodeCount: children of a node; 256 children wrap to 0, harmless since only "one child
-    // left after a removal" is ever tested
-    uint8_t* child_count = nullptr;
-    uint16_t* node_position = nullptr; // kNodeCount: a position below the node, bit 15 pending
-    uint16_t* node_parent = nullptr;   // kParentCount: 0 for a leaf not in the tree
-    uint16_t* link_prev = nullptr;     // kParentCount: previous list entry or the bucket id
-    uint16_t* link_next = nullptr;     // kLinkCount: next list entry, free list, newer leaf
-    uint16_t cur = 0;                  // 8192..16383: text_buffer[cur] is the current byte
-    int16_t match_len = 0;             // longest match found by the last tree_insert
-    uint16_t match_pos = 0;            // its text index (below cur)
-    uint16_t free_head = 0;            // first free branch node
+    uint8_t* text_buffer = nullptr;   // kTextBufferSize bytes
+    TreeEntry* entries = nullptr;     // kEntryCount
+    uint16_t* bucket_heads = nullptr; // kBucketCount: first entry of each child list
+    uint16_t cur = 0;                 // 8192..16383: text_buffer[cur] is the current byte
+    int16_t match_len = 0;            // longest match found by the last tree_insert
+    uint16_t match_pos = 0;           // its text index (below cur)
+    uint16_t free_head = 0;           // first free branch node
 };
 
 // Sets up an empty tree: roots of depth 1, no leaf in the tree, free list 1..8191, empty

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "platform/window/boxpresenter.h"
+#include "players/vtx_exchange.h"
 #include "ui/playbackthread.h"
 #include "ui/playerdialog.h"
 #include "ui/resources.h"
@@ -16,6 +17,7 @@ bool PlayerApp::InitInstance() {
     PlayerDialog dialog;
     m_pMainWnd = &dialog;
     dialog.DoModal();
+    CancelTarnokExchange(); // a VTX song awaiting tarnok ends at once, without its message
     // A song still playing is stopped and its thread awaited: its output winds down through the
     // dialog's buffer-done messages, and a box it shows meanwhile must still be served.
     StopPlaybackAndWait([] {

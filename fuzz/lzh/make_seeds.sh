@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# make_seeds.sh TARNOK: regenerates the seed streams of the two LZH fuzz targets with the given
-# tarnok program (a few small inputs of varied kinds, compressed).
+# make_seeds.sh TARNOK: regenerates the seeds of the LZH fuzz targets with the given tarnok
+# program (a few small inputs of varied kinds, compressed; the encoder's round trip takes the
+# inputs themselves).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tarnok=$1
@@ -26,11 +27,18 @@ while len(out) < 36000:
     while random.random() < 0.5 and k < 59: k += 1
     out.append(vals[k])
 sys.stdout.buffer.write(out)" >"$work/skewed"
-mkdir -p "$root/fuzz/seeds/lzh_unpack_fuzz" "$root/fuzz/seeds/tarnok_expand_fuzz"
+seeds=$root/fuzz/seeds
+mkdir -p "$seeds/lzh_unpack_fuzz" "$seeds/tarnok_expand_fuzz" "$seeds/lzh_decoders_agree_fuzz" \
+  "$seeds/lzh_encode_roundtrip_fuzz"
 for f in abc abab empty text runs random music skewed; do
   "$tarnok" "$work/$f" "$work/$f.lzh"
   cp "$work/$f.lzh" "$root/fuzz/seeds/tarnok_expand_fuzz/$f"
   # lzh_unpack_fuzz: 3 bytes of unpacked size, then the bare stream.
   head -c 3 "$work/$f.lzh" >"$root/fuzz/seeds/lzh_unpack_fuzz/$f"
   tail -c +5 "$work/$f.lzh" >>"$root/fuzz/seeds/lzh_unpack_fuzz/$f"
+  # lzh_decoders_agree_fuzz: 2 bytes of unpacked size, then the bare stream.
+  head -c 2 "$work/$f.lzh" >"$seeds/lzh_decoders_agree_fuzz/$f"
+  tail -c +5 "$work/$f.lzh" >>"$seeds/lzh_decoders_agree_fuzz/$f"
+  # The round trip starts from the smaller inputs only.
+  if [[ $(stat -c %s "$work/$f") -le 4500 ]]; then cp "$work/$f" "$seeds/lzh_encode_roundtrip_fuzz/$f"; fi
 done

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 extern "C" {
 // ALSA's own error printer writes "ALSA lib ..." lines on stderr (a missing card, an unknown
@@ -75,6 +76,24 @@ struct AlsaOutput final : PcmOutput {
         if (snd_pcm_drop(pcm.get()) < 0) return;
         (void)snd_pcm_prepare(pcm.get()); // a failure shows as an error on the next write
     }
+    std::string Params() const override {
+        snd_pcm_hw_params_t* params = nullptr;
+        if (snd_pcm_hw_params_malloc(&params) < 0) return {};
+        std::string text;
+        snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
+        unsigned channels = 0, rate = 0;
+        int dir = 0;
+        if (snd_pcm_hw_params_current(pcm.get(), params) >= 0 &&
+            snd_pcm_hw_params_get_format(params, &format) >= 0 &&
+            snd_pcm_hw_params_get_channels(params, &channels) >= 0 &&
+            snd_pcm_hw_params_get_rate(params, &rate, &dir) >= 0) {
+            const char* name = snd_pcm_format_name(format);
+            text = std::string(name ? name : "?") + " " + std::to_string(channels) + " " +
+                   std::to_string(rate);
+        }
+        snd_pcm_hw_params_free(params);
+        return text;
+    }
     bool Paces() const override { return pacing; }
     uint32_t PieceFrames() const override { return period; }
 
@@ -106,7 +125,10 @@ WaveResult OpenAlsaDevice(const std::string& name, const WaveFormat& format, Wav
     if (!output) return kWaveNoMemory;
     auto* d = new (std::nothrow) PlayerDevice(format, target, std::move(output));
     if (!d) return kWaveNoMemory;
-    d->Start();
+    if (!d->Start()) {
+        delete d;
+        return kWaveNoMemory; // no thread to play it: the device cannot be opened
+    }
     *device = d;
     return kWaveOk;
 }

@@ -23,6 +23,8 @@ struct WaveDevice {
     virtual void Shutdown() {}
     // The error an operation is made to return (the test device's failures on demand).
     virtual WaveResult InjectedFailure(WaveOp) { return kWaveOk; }
+    // What the system's PCM was opened with (WaveOutPcmParams); empty when there is none.
+    virtual std::string PcmParams() const { return {}; }
 
     const WaveFormat format;
     WaveTarget* const target;
@@ -34,10 +36,17 @@ struct WaveDevice {
     uint64_t generation = 0;       // bumped by every reset: a piece in flight is void
     uint64_t playedframes = 0;
     bool paused = false;
+    WaveHeader* endheader = nullptr; // the song's output ends with it (WaveOutEndAfter)
+    bool silent = false;             // endheader has played: play silence until a reset
 
     // With mutex held: the front buffer is played to its end: mark it done, pop it, post.
     void FinishFront();
 };
+
+// The byte of silence in format: 0 for signed 16-bit, 0x80 for unsigned 8-bit.
+inline uint8_t SilenceByte(const WaveFormat& format) {
+    return format.wBitsPerSample == 8 ? 0x80 : 0x00;
+}
 
 // Copies count bytes of format from src to dst, scaled by the volume word (0xFFFF: as is).
 void ApplyVolume(const WaveFormat& format, uint32_t volume, const uint8_t* src, uint8_t* dst,

@@ -1,7 +1,14 @@
 #include "platform/audio/headless_target.h"
 
+#include <system_error>
+
 HeadlessWaveTarget::HeadlessWaveTarget(Handlers handlers) : handlers_(std::move(handlers)) {
-    thread_ = std::thread([this] { Loop(); });
+    try {
+        thread_ = std::thread([this] { Loop(); });
+        started_ = true;
+    } catch (const std::system_error&) {
+        // No loop: Started() tells the caller; the messages posted meanwhile are dropped.
+    }
 }
 
 HeadlessWaveTarget::~HeadlessWaveTarget() {
@@ -10,10 +17,11 @@ HeadlessWaveTarget::~HeadlessWaveTarget() {
         quit_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void HeadlessWaveTarget::PostWaveDone(WaveHeader* header) {
+    if (!started_) return; // no loop to handle it, and WaitIdle must not wait for it
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(header);

@@ -23,8 +23,13 @@ class HeadlessWaveTarget final : public WaveTarget {
         std::function<void()> ended;
     };
 
-    explicit HeadlessWaveTarget(Handlers handlers); // starts the loop thread
-    ~HeadlessWaveTarget() override;                 // handles what is queued, then joins
+    // Starts the loop thread; see Started.
+    explicit HeadlessWaveTarget(Handlers handlers);
+    ~HeadlessWaveTarget() override; // handles what is queued, then joins
+
+    // false when the loop thread could not be started (e.g. under a limit on address space):
+    // no message is then handled, and the caller reports "couldn't start the thread".
+    bool Started() const { return started_; }
     HeadlessWaveTarget(const HeadlessWaveTarget&) = delete;
     HeadlessWaveTarget& operator=(const HeadlessWaveTarget&) = delete;
 
@@ -48,5 +53,6 @@ class HeadlessWaveTarget final : public WaveTarget {
     bool quit_ = false;
     uint64_t handled_ = 0;
     uint64_t ended_ = 0;
+    bool started_ = false; // set once, in the constructor
     std::thread thread_;
 };

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <system_error>
 
 PlayerDevice::PlayerDevice(const WaveFormat& f, WaveTarget* t, std::unique_ptr<PcmOutput> output)
     : WaveDevice(f, t), output_(std::move(output)) {}
 
-void PlayerDevice::Start() {
-    thread_ = std::thread([this] { Loop(); });
+bool PlayerDevice::Start() {
+    try {
+        thread_ = std::thread([this] { Loop(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void PlayerDevice::Shutdown() {
@@ -59,7 +65,9 @@ void PlayerDevice::Loop() {
         // us. That can only alter the sound, never crash: the buffer lives until the device is
         // closed (the engine frees it after WaveOutClose has joined this thread). It is a data
         // race by the letter, hence the null device (which reads nothing) under TSan in CI.
-        if (output_->ReadsData())
+        if (output_->ReadsData() && silent)
+            std::fill_n(piece.begin(), n, SilenceByte(format));
+        else if (output_->ReadsData())
             ApplyVolume(format, volume.load(), h->data + position, piece.data(), n);
         const uint64_t mine = generation;
         lock.unlock();
@@ -101,7 +109,10 @@ WaveResult OpenNullDevice(const WaveFormat& format, WaveTarget* target, WaveDevi
     auto* d = new (std::nothrow)
         PlayerDevice(format, target, std::make_unique<NullOutput>(format.nSamplesPerSec));
     if (!d) return kWaveNoMemory;
-    d->Start();
+    if (!d->Start()) {
+        delete d;
+        return kWaveNoMemory; // no thread to play it: the device cannot be opened
+    }
     *device = d;
     return kWaveOk;
 }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <string>
 #include <thread>
 
 struct PcmOutput {
@@ -22,14 +23,19 @@ struct PcmOutput {
     virtual bool ReadsData() const { return true; }
     // Sample frames per piece.
     virtual uint32_t PieceFrames() const = 0;
+    // See WaveDevice::PcmParams.
+    virtual std::string Params() const { return {}; }
 };
 
 class PlayerDevice final : public WaveDevice {
   public:
     PlayerDevice(const WaveFormat& f, WaveTarget* t, std::unique_ptr<PcmOutput> output);
-    void Start();
+    // Starts the player thread; false when the system cannot start one (e.g. under a limit on
+    // address space): the device is then unusable and is deleted by its opener.
+    bool Start();
     void QueueChanged() override { wake_.notify_all(); }
     void Shutdown() override;
+    std::string PcmParams() const override { return output_->Params(); }
 
   private:
     void Loop();

@@ -46,7 +46,10 @@ uint64_t PlayFront(TestDevice& d, uint64_t frames, bool& finished) {
     if (finished) {
         const size_t at = played.size();
         played.resize(at + usable);
-        ApplyVolume(d.format, d.volume.load(), h->data, played.data() + at, usable);
+        if (d.silent)
+            std::fill_n(played.begin() + static_cast<ptrdiff_t>(at), usable, SilenceByte(d.format));
+        else
+            ApplyVolume(d.format, d.volume.load(), h->data, played.data() + at, usable);
         d.FinishFront();
     }
     return take;

@@ -2,6 +2,7 @@
 
 #include "platform/audio/device_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -71,6 +72,10 @@ void WaveDevice::FinishFront() {
     WaveHeader* h = queue.front();
     queue.pop_front();
     position = 0;
+    if (h == endheader) {
+        endheader = nullptr;
+        silent = true;
+    }
     h->flags.fetch_and(~kWaveHeaderInQueue, std::memory_order_acq_rel);
     h->flags.fetch_or(kWaveHeaderDone, std::memory_order_acq_rel);
     target->PostWaveDone(h);
@@ -112,6 +117,8 @@ WaveResult WaveOutReset(WaveDevice* d) {
     // Every queued buffer comes back, front first, each with its message.
     while (!d->queue.empty())
         d->FinishFront();
+    d->endheader = nullptr;
+    d->silent = false;
     d->paused = false;
     d->QueueChanged();
     return kWaveOk;
@@ -159,6 +166,18 @@ WaveResult WaveOutWrite(WaveDevice* d, WaveHeader* h) {
     return kWaveOk;
 }
 
+WaveResult WaveOutEndAfter(WaveDevice* d, WaveHeader* h) {
+    if (!d) return kWaveInvalidHandle;
+    if (!h) return kWaveInvalidParam;
+    std::lock_guard lock(d->mutex);
+    if (std::find(d->queue.begin(), d->queue.end(), h) != d->queue.end())
+        d->endheader = h;
+    else
+        d->silent = true; // it has played already: silence from here on
+    d->QueueChanged();
+    return kWaveOk;
+}
+
 WaveResult WaveOutClose(WaveDevice* d) {
     if (!d) return kWaveInvalidHandle;
     {
@@ -178,6 +197,10 @@ WaveResult WaveOutSetVolume(WaveDevice* d, uint32_t volume) {
     if (!d) return kWaveInvalidHandle;
     d->volume.store(volume);
     return kWaveOk;
+}
+
+std::string WaveOutPcmParams(WaveDevice* d) {
+    return d ? d->PcmParams() : std::string();
 }
 
 uint32_t WaveOutGetVolume(WaveDevice* d) {

@@ -84,10 +84,17 @@ WaveResult WaveOutPrepareHeader(WaveDevice* device, WaveHeader* header);
 WaveResult WaveOutUnprepareHeader(WaveDevice* device, WaveHeader* header);
 // Queues a prepared header behind the others; its bytes are read while it plays.
 WaveResult WaveOutWrite(WaveDevice* device, WaveHeader* header);
+// The song's output ends with header: whatever the device plays after it (until a reset) is
+// silence, never an older packet still queued behind it. A header no longer queued has
+// played already: silence from now on.
+WaveResult WaveOutEndAfter(WaveDevice* device, WaveHeader* header);
 // Closes and frees the device (resetting it first, without further messages).
 WaveResult WaveOutClose(WaveDevice* device);
 // Volume word: low 16 bits left, high 16 bits right, 0xFFFF full; applied to the samples as
 // they are played (mono uses the left word).
 WaveResult WaveOutSetVolume(WaveDevice* device, uint32_t volume);
+// The parameters the system's PCM was opened with, in ALSA's names: "U8 1 22050" (sample
+// format, channels, rate); empty for the null and test devices. For tests and diagnostics.
+std::string WaveOutPcmParams(WaveDevice* device);
 // The device's current volume word (0xFFFFFFFF after open); 0 for nullptr.
 uint32_t WaveOutGetVolume(WaveDevice* device);

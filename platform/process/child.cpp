@@ -1,5 +1,7 @@
 #include "platform/process/child.h"
 
+#include "platform/process/cancel.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +39,10 @@ void CloseKeepingErrno(int fd) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr); // the calling thread's mask is not the child's
+        // A group of its own, so that whatever the program starts ends with it (Kill). The
+        // parent makes the same call: whichever comes first, the group exists before Start
+        // returns.
+        setpgid(0, 0);
         if (dup2(nullfd, STDIN_FILENO) < 0 || dup2(nullfd, STDOUT_FILENO) < 0) error = errno;
     }
     if (error == 0) {
@@ -88,6 +94,8 @@ int ChildProcess::Start(const std::string& program, const std::vector<std::strin
         return forkerror;
     }
     pid_ = pid;
+    setpgid(pid, pid); // fails harmlessly once the child has exec'd (it made the group then)
+    GuardChildGroup(pid);
     // Opened while the child cannot have been reaped, so it names our child. Without it (an
     // old kernel) the waits look every few milliseconds instead.
     // (The system call directly: this C library's header for it lacks C linkage in C++.)
@@ -114,16 +122,29 @@ int ChildProcess::Start(const std::string& program, const std::vector<std::strin
 
 bool ChildProcess::Ended() {
     if (pid_ < 0) return status_ != -1;
-    int status = 0;
-    pid_t got;
+    if (status_ != -1) return true;
+    // Looked at, not reaped (WNOWAIT): while the ended child stays unreaped its id, which is
+    // also its group's, cannot be reused, so Kill can still end what it left in its group.
+    siginfo_t info{};
+    int got;
     do {
-        got = waitpid(pid_, &status, WNOHANG);
+        got = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
     } while (got < 0 && errno == EINTR);
-    if (got == 0) return false;
-    // ECHILD: SIGCHLD is ignored in this program, so the kernel has reaped the child already.
-    status_ = got == pid_ ? status : 0;
-    pid_ = -1;
-    ClosePidfd();
+    if (got < 0) {
+        // ECHILD: SIGCHLD is ignored in this program, so the kernel has reaped the child already.
+        status_ = 0;
+        UnguardChildGroup(pid_);
+        pid_ = -1;
+        ClosePidfd();
+        return true;
+    }
+    if (info.si_pid == 0) return false;
+    // The wait status waitpid would give.
+    if (info.si_code == CLD_EXITED) {
+        status_ = (info.si_status & 0xff) << 8;
+    } else {
+        status_ = (info.si_status & 0x7f) | (info.si_code == CLD_DUMPED ? 0x80 : 0);
+    }
     return true;
 }
 
@@ -165,14 +186,18 @@ void ChildProcess::ClosePidfd() {
 
 void ChildProcess::Kill() {
     if (pid_ < 0) return;
-    // The unreaped pid cannot have been reused, so the signal reaches our child.
-    kill(pid_, SIGKILL);
+    // The unreaped pid cannot have been reused, nor the group that bears it, so the signal
+    // reaches our child and whatever it started in its group (also once the child has ended).
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL); // in case the child never made its group
+    UnguardChildGroup(pid_);
+    const int known = status_;
     int status = 0;
     pid_t got;
     do {
         got = waitpid(pid_, &status, 0);
     } while (got < 0 && errno == EINTR);
-    status_ = got == pid_ ? status : 0;
+    status_ = got == pid_ ? status : (known != -1 ? known : 0);
     pid_ = -1;
     ClosePidfd();
 }

@@ -35,7 +35,8 @@ int WinApp::Run(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromStdString(appname_));
     if (const VersionResource* v = resources_.version) {
         QApplication::setOrganizationName(QString::fromUtf8(v->companyname));
-        QApplication::setApplicationDisplayName(QString::fromUtf8(v->productname));
+        // No display name: the desktop would add it to every window's title ("Ovix — Ovix
+        // Music Player"), and each window's title is exactly its caption.
         QApplication::setApplicationVersion(QString::fromUtf8(v->productversion));
     }
     InstallDesktopBoxPresenter(

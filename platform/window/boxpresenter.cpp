@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
 #include <condition_variable>
 #include <deque>
@@ -60,6 +61,14 @@ void ShowNow(const MessageBoxRequest& box) {
     QEventLoop loop;
     QObject::connect(&message, &QDialog::finished, &loop, &QEventLoop::quit);
     message.show();
+    // Centred on its owner, or on the screen when the owner is not up yet (a box of the
+    // dialog's start) or there is none. Placed once shown: the box takes its size only then.
+    QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+    if (!area.isValid() && message.screen()) area = message.screen()->availableGeometry();
+    if (area.isValid()) {
+        const QSize size = message.frameGeometry().size();
+        message.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
     if (observer) observer(message, box);
     if (message.isVisible()) loop.exec();
 }

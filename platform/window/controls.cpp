@@ -38,6 +38,19 @@ QWidget* MakeComboBox(const ControlTemplate& c, QWidget* parent) {
     for (const char* item : c.items)
         combo->addItem(QString::fromUtf8(item));
     combo->setCurrentIndex(-1);
+    // A drop-down combo box does not complete typed text into an item, and editing the text
+    // clears the selection: GetCurSel gives -1 ("nothing selected") for a typed text, even one
+    // that reads like an item, until an item is chosen from the list again.
+    combo->setCompleter(nullptr);
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                     [combo](const QString& text) {
+                         if (combo->currentIndex() < 0) return;
+                         QLineEdit* edit = combo->lineEdit();
+                         const int cursor = edit->cursorPosition();
+                         combo->setCurrentIndex(-1); // clears the text too
+                         edit->setText(text);
+                         edit->setCursorPosition(cursor);
+                     });
     return combo;
 }
 

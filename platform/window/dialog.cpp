@@ -6,9 +6,11 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +61,9 @@ class DialogWindow : public QDialog {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
+            // The focus is parked on the dialog while its button waits, disabled (wnd.cpp):
+            // the press was meant for that button, not for IDOK.
+            if (FocusParked(*this)) return;
             // Enter presses the push button that has the focus, else the default button, else
             // sends IDOK.
             if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
@@ -149,6 +154,7 @@ bool Dialog::CreateWindow() {
     window_->setWindowTitle(QString::fromUtf8(template_->caption));
     const QRect client = DialogToPixels(base_, 0, 0, template_->cx, template_->cy);
     window_->setFixedSize(client.size());
+    PlaceOnFirstShow();
     for (const ControlTemplate& c : template_->controls) {
         QWidget* widget = CreateControl(c, base_, resources_, window_);
         if (auto* button = qobject_cast<QAbstractButton*>(widget); button && c.id != kNoControlId) {
@@ -181,9 +187,35 @@ intptr_t Dialog::DoModal() {
             EndDialog(IDCANCEL);
         });
     }
-    if (!ended_) window_->exec();
+    if (!ended_) {
+        if (CurrentApp() && CurrentApp()->m_pMainWnd == this) {
+            // The main dialog has no owner to disable: run as a modal window it would block
+            // every other top-level window, the ownerless boxes of the playback side included,
+            // while they are up. Its own loop leaves them and the dialog usable side by side.
+            QEventLoop loop;
+            QObject::connect(window_, &QDialog::finished, &loop, &QEventLoop::quit);
+            window_->show();
+            if (!ended_) loop.exec();
+        } else {
+            window_->exec();
+        }
+    }
     window_->hide();
     return result_;
+}
+
+void Dialog::PlaceOnFirstShow() {
+    // Centred on the owner, else on the screen: a window the program never moved would open
+    // at the screen's corner, and so would a box it owns that comes before it is first shown.
+    const QWidget* owner = parent_ ? parent_->Window() : nullptr;
+    if (!owner && CurrentApp() && CurrentApp()->m_pMainWnd && CurrentApp()->m_pMainWnd != this)
+        owner = CurrentApp()->m_pMainWnd->Window();
+    QRect area;
+    if (owner && owner->isVisible())
+        area = owner->frameGeometry();
+    else if (const QScreen* screen = window_->screen())
+        area = screen->availableGeometry();
+    if (area.isValid()) window_->move(area.center() - window_->rect().center());
 }
 
 bool Dialog::Create() {

@@ -109,6 +109,7 @@ class Dialog {
 
   private:
     bool CreateWindow();
+    void PlaceOnFirstShow();
 
     const ResourceTable& resources_;
     const DialogTemplate* template_;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +15,17 @@ namespace {
 template <class W> W* As(QWidget* widget) {
     return qobject_cast<W*>(widget);
 }
+
+// On the dialog window: the control that waits, disabled, for its focus.
+constexpr const char* kParkedProperty = "ovixParkedFocus";
+// On an edit: the bytes its text was last set from, kept while the text shown is theirs.
+constexpr const char* kBytesProperty = "ovixTextBytes";
 } // namespace
+
+bool FocusParked(const QWidget& window) {
+    return window.focusWidget() == &window &&
+           qvariant_cast<QObject*>(window.property(kParkedProperty)) != nullptr;
+}
 
 int Wnd::GetDlgCtrlID() const {
     if (!widget_) return kNoControlId;
@@ -23,7 +34,21 @@ int Wnd::GetDlgCtrlID() const {
 }
 
 void Wnd::EnableWindow(bool enable) {
-    if (widget_) widget_->setEnabled(enable);
+    if (!widget_) return;
+    QWidget* top = widget_->window();
+    if (top == widget_) {
+        widget_->setEnabled(enable);
+        return;
+    }
+    if (!enable && widget_->isEnabled() && top->focusWidget() == widget_) {
+        top->setFocus(Qt::OtherFocusReason);
+        top->setProperty(kParkedProperty, QVariant::fromValue<QObject*>(widget_.data()));
+    }
+    widget_->setEnabled(enable);
+    if (enable && qvariant_cast<QObject*>(top->property(kParkedProperty)) == widget_.data()) {
+        if (top->focusWidget() == top) widget_->setFocus(Qt::OtherFocusReason);
+        top->setProperty(kParkedProperty, QVariant());
+    }
 }
 
 bool Wnd::IsWindowEnabled() const {
@@ -32,9 +57,14 @@ bool Wnd::IsWindowEnabled() const {
 
 void Wnd::SetWindowText(const std::string& text) {
     const QString q = QString::fromStdString(text);
-    if (auto* edit = As<QLineEdit>(widget_))
-        edit->setText(q);
-    else if (auto* combo = As<QComboBox>(widget_))
+    if (auto* edit = As<QLineEdit>(widget_)) {
+        // An edit holds file names, whose bytes need not be text in any encoding: it shows
+        // them as the system's file-name conversion can, and gives back the very bytes it was
+        // given until the user changes the text.
+        const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+        edit->setText(QFile::decodeName(bytes));
+        edit->setProperty(kBytesProperty, bytes);
+    } else if (auto* combo = As<QComboBox>(widget_))
         combo->setEditText(q);
     else if (auto* button = As<QAbstractButton>(widget_))
         button->setText(q);
@@ -48,9 +78,13 @@ void Wnd::SetWindowText(const std::string& text) {
 
 std::string Wnd::GetWindowText() const {
     QString q;
-    if (auto* edit = As<QLineEdit>(widget_))
-        q = edit->text();
-    else if (auto* combo = As<QComboBox>(widget_))
+    if (auto* edit = As<QLineEdit>(widget_)) {
+        const QByteArray bytes = edit->property(kBytesProperty).toByteArray();
+        const QByteArray shown = bytes.isNull() || QFile::decodeName(bytes) != edit->text()
+                                     ? QFile::encodeName(edit->text())
+                                     : bytes;
+        return shown.toStdString();
+    } else if (auto* combo = As<QComboBox>(widget_))
         q = combo->currentText();
     else if (auto* button = As<QAbstractButton>(widget_))
         q = button->text();

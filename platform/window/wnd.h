@@ -18,15 +18,23 @@ class Wnd {
 
     // The control's ID in its dialog template; kNoControlId for none.
     int GetDlgCtrlID() const;
+    // Disabling the control that has the focus parks the focus on its dialog instead of
+    // passing it on to the next control (a press meant for Play/Stop would reach Exit);
+    // enabling it again gives it the focus back, unless the user has moved it meanwhile.
     void EnableWindow(bool enable);
     bool IsWindowEnabled() const;
-    // The window text (UTF-8): a button's or label's caption, an edit's or combo's text.
+    // The window text (UTF-8): a button's or label's caption, an edit's or combo's text. An
+    // edit's text is in the system's file-name encoding, and keeps the exact bytes it was set
+    // from (a name that is not valid UTF-8 included) while the user leaves it as it is.
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
 
   protected:
     QPointer<QWidget> widget_;
 };
+
+// Whether the focus of dialog window `window` is parked (see Wnd::EnableWindow).
+bool FocusParked(const QWidget& window);
 
 class Button : public Wnd {
   public:

@@ -93,6 +93,41 @@ TEST_F(AudioTest, VolumeWordScalesLeftAndRightAsTheyPlay) {
     EXPECT_EQ(WaveOutClose(d), kWaveOk);
 }
 
+TEST_F(AudioTest, AfterTheMarkedEndEveryBufferPlaysSilenceUntilAReset) {
+    SetAudioDevice("test");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(1, 8, 22050), &target), kWaveOk);
+    std::vector<uint8_t> a(4, 0x11), b(4, 0x22), c(4, 0x33);
+    WaveHeader h[3];
+    uint8_t* data[3] = {a.data(), b.data(), c.data()};
+    auto queue = [&](WaveHeader& x) {
+        ASSERT_EQ(WaveOutPrepareHeader(d, &x), kWaveOk);
+        ASSERT_EQ(WaveOutWrite(d, &x), kWaveOk);
+    };
+    for (int i = 0; i < 3; ++i) {
+        h[i].data = data[i], h[i].length = 4;
+        queue(h[i]);
+    }
+    ASSERT_EQ(WaveOutEndAfter(d, &h[1]), kWaveOk); // a queued header: silence after it
+    EXPECT_EQ(AdvanceTestDevice(12), 3);
+    const std::vector<uint8_t> u8silence(4, 0x80);
+    std::vector<uint8_t> expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), u8silence.begin(), u8silence.end());
+    EXPECT_EQ(TakeTestDevicePlayed(), expected);
+
+    ASSERT_EQ(WaveOutReset(d), kWaveOk); // a reset ends the silence
+    queue(h[0]);
+    EXPECT_EQ(AdvanceTestDevice(4), 1);
+    EXPECT_EQ(TakeTestDevicePlayed(), a);
+    ASSERT_EQ(WaveOutEndAfter(d, &h[0]), kWaveOk); // played already: silent from now on
+    queue(h[2]);
+    EXPECT_EQ(AdvanceTestDevice(4), 1);
+    EXPECT_EQ(TakeTestDevicePlayed(), u8silence);
+    EXPECT_EQ(WaveOutEndAfter(nullptr, &h[0]), kWaveInvalidHandle);
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+}
+
 TEST_F(AudioTest, ResetGivesEveryQueuedBufferBackWithItsMessage) {
     SetAudioDevice("test");
     WaveDevice* d = nullptr;
@@ -164,6 +199,37 @@ TEST_F(AudioTest, AlsaFilePcmWritesWhatWasPlayed) {
     std::vector<uint8_t> expected = a;
     expected.insert(expected.end(), b.begin(), b.end());
     EXPECT_EQ(file, expected);
+}
+
+TEST_F(AudioTest, AlsaPcmIsOpenedInTheSampleFormatOfEachOutputFormat) {
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    SetAudioDevice("file:'" + folder / "out.raw" + "',raw");
+    // 8-bit PCM is unsigned, 16-bit signed little-endian: the file PCM records raw bytes
+    // either way, so only the parameters tell a wrong declaration.
+    const struct {
+        uint16_t channels, bits;
+        uint32_t rate;
+        const char* params;
+    } cases[] = {
+        {1, 8, 22050, "U8 1 22050"},
+        {2, 8, 44100, "U8 2 44100"},
+        {1, 16, 11025, "S16_LE 1 11025"},
+        {2, 16, 48000, "S16_LE 2 48000"},
+    };
+    for (const auto& c : cases) {
+        const WaveFormat f = Format(c.channels, c.bits, c.rate);
+        EXPECT_EQ(WaveOutQuery(f), kWaveOk) << c.params;
+        WaveDevice* d = nullptr;
+        ASSERT_EQ(WaveOutOpen(&d, f, &target), kWaveOk) << c.params;
+        EXPECT_EQ(WaveOutPcmParams(d), c.params);
+        EXPECT_EQ(WaveOutClose(d), kWaveOk);
+    }
+    SetAudioDevice("null");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(1, 8, 22050), &target), kWaveOk);
+    EXPECT_EQ(WaveOutPcmParams(d), "");
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
 }
 
 TEST_F(AudioTest, NullDevicePlaysBuffersAndPostsEachOnce) {

@@ -19,7 +19,8 @@ struct ShapeCase {
 const ShapeCase kShapeCases[] = {
     {0, {kFall, kLow, kLow, kLow}},     {1, {kFall, kLow, kLow, kLow}},
     {2, {kFall, kLow, kLow, kLow}},     {3, {kFall, kLow, kLow, kLow}},
-    {4, {kRise, kLow, kLow, kLow}},     {7, {kRise, kLow, kLow, kLow}},
+    {4, {kRise, kLow, kLow, kLow}},     {5, {kRise, kLow, kLow, kLow}},
+    {6, {kRise, kLow, kLow, kLow}},     {7, {kRise, kLow, kLow, kLow}},
     {8, {kFall, kFall, kFall, kFall}},  {9, {kFall, kLow, kLow, kLow}},
     {10, {kFall, kRise, kFall, kRise}}, {11, {kFall, kHigh, kHigh, kHigh}},
     {12, {kRise, kRise, kRise, kRise}}, {13, {kRise, kHigh, kHigh, kHigh}},
@@ -67,7 +68,7 @@ TEST_F(ChipTest, EnvelopeTableHoldsTheShapes) {
 // Shape 10 from the start of the frame; a mid-frame write of 255 leaves it running, a write of
 // 10 starts it again at step 0.
 TEST_F(ChipTest, MidFrameShapeWriteRestartsButTwoFiftyFiveRunsOn) {
-    const ShapeCase& shape10 = kShapeCases[8];
+    const ShapeCase& shape10 = kShapeCases[10];
     const uint64_t period = uint64_t{kEnvReg} << 8;
     for (uint8_t write : {255, 10}) {
         StartSong(44100, 0);
@@ -90,7 +91,7 @@ TEST_F(ChipTest, MidFrameShapeWriteRestartsButTwoFiftyFiveRunsOn) {
 // then takes the counter down at once, to where one subtraction per step would leave it. Sample
 // 0 brings it to 0xFFFF0000, a whole number of periods: the last one is not yet passed.
 TEST_F(ChipTest, LongUnsetPeriodThenShortPeriodLandsOnTheSameStep) {
-    const ShapeCase& shape8 = kShapeCases[6];
+    const ShapeCase& shape8 = kShapeCases[8];
     StartSong(44100, 0);
     Write(8, 0x10);
     Write(13, 8);

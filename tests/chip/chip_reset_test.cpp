@@ -89,9 +89,9 @@ TEST_F(ChipTest, NoiseSeedsFollowTheReferenceGeneratorFromTheStartOfTheRun) {
     EXPECT_EQ(aychip.noiseshift, 16838u);
 }
 
-// The Part seeds with the generator's value as it is, even when that value dies out: the 7498th
-// song of a run gets 0, the 8002nd 1 and the 9625th 3, and a channel gated by the noise is
-// silent for that whole song. A seed "repaired" to keep the noise alive would fail here.
+// The chip is seeded with the generator's value as it is, even when that value dies out: the
+// 7498th song of a run gets 0, the 8002nd 1 and the 9625th 3, and a channel gated by the noise
+// is silent for that whole song. A seed "repaired" to keep the noise alive would fail here.
 TEST_F(ChipTest, SeedsThatDieOutAreKeptAsTheGeneratorGivesThem) {
     ResetNoiseSeed();
     std::vector<uint32_t> seeds(1); // seeds[song], from song 1

@@ -1,6 +1,7 @@
 // ovix-play's command line and its mappings onto the engine's settings.
 #include "cli/mappings.h"
 #include "cli/options.h"
+#include "cli/position.h"
 #include "cli/statusline.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--pan", "lr"}}, BadCase{{"--pan", "lrcl"}}, BadCase{{"--pan", "lrx"}},
         BadCase{{"--mute", ""}}, BadCase{{"--mute", "D"}}, BadCase{{"--mute", "A1"}},
         BadCase{{"--volume", "256"}}, BadCase{{"--volume", "-1"}}, BadCase{{"--volume", "1e2"}},
-        BadCase{{"--device", ""}}, BadCase{{"--quiet=yes"}}, BadCase{{"--info=1"}}));
+        BadCase{{"--device", ""}}, BadCase{{"--quiet=yes"}}, BadCase{{"--info=1"}},
+        BadCase{{"--length", "0", "--wav", "a.wav"}}, BadCase{{"--end", "0f", "--wav", "a.wav"}},
+        BadCase{{"--fade", "60.02", "--wav", "a.wav"}}, BadCase{{"--start", "x", "--wav", "a"}},
+        BadCase{{"--json", "a.psg"}}));
 
 TEST(CommandLine, DefaultsAreTheDialogsDefaults) {
     const ParseResult r = ParseOptions({});
@@ -78,6 +82,64 @@ TEST(CommandLine, AcceptsEveryOptionInBothSpellings) {
     EXPECT_EQ(o.files, (std::vector<std::string>{"a.psg", "--rate"})); // after "--": names
 }
 
+// The conventions of GNU tools: bundled short options, unambiguous prefixes of long ones.
+TEST(CommandLine, ShortOptionsBundleAndLongOnesTakeUnambiguousPrefixes) {
+    const ParseResult r =
+        ParseOptions({"a.psg", "-qo", "out.wav", "--vol=7", "--ra", "8000", "--sp=0.5", "b.pl"});
+    ASSERT_EQ(r.status, ParseStatus::Run) << r.error;
+    EXPECT_TRUE(r.options.quiet);
+    EXPECT_EQ(r.options.wavpath, "out.wav");
+    EXPECT_EQ(r.options.m_volume, -7);
+    EXPECT_EQ(r.options.rate, 8000);
+    EXPECT_EQ(r.options.m_speed, -5);
+    EXPECT_EQ(r.options.files, (std::vector<std::string>{"a.psg", "b.pl"}));
+    EXPECT_EQ(ParseOptions({"-qoout.wav"}).options.wavpath, "out.wav"); // value glued on
+    EXPECT_EQ(ParseOptions({"-V"}).status, ParseStatus::Version);
+    EXPECT_EQ(ParseOptions({"-qV"}).status, ParseStatus::Version);
+    EXPECT_EQ(ParseOptions({"-", "--"}).options.files, std::vector<std::string>{"-"});
+}
+
+TEST(CommandLine, UsageErrorsNameTheOption) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } kCases[] = {
+        {{"--v", "1"}, "unknown or ambiguous option '--v'"}, // --volume or --version
+        {{"--bogus=1"}, "unknown or ambiguous option '--bogus'"},
+        {{"-qx"}, "unknown option '-x'"},
+        {{"-q", "-o"}, "option '-o' needs a value"},
+        {{"--rate"}, "option '--rate' needs a value"},
+        {{"--qu=yes"}, "option '--quiet' takes no value"},
+        {{"--ra", "1"}, "bad value for --rate: '1'"},
+    };
+    for (const auto& c : kCases) {
+        const ParseResult r = ParseOptions(c.args);
+        EXPECT_EQ(r.status, ParseStatus::UsageError) << c.args[0];
+        EXPECT_EQ(r.error, c.error) << c.args[0];
+    }
+}
+
+TEST(Positions, EachSpellingGivesTheFrameItFallsIn) {
+    const struct {
+        const char* text;
+        uint64_t frames;
+    } kGood[] = {{"0", 0},       {"750f", 750},   {"0f", 0},           {"12", 600},
+                 {"12.5", 625},  {"0.019", 0},    {"0.02", 1},         {"0.039", 1},
+                 {"1:00", 3000}, {"0:07.5", 375}, {"4:05.123", 12256}, {"120:00", 360000}};
+    for (const auto& c : kGood) {
+        uint64_t frames = 99;
+        EXPECT_TRUE(ParsePosition(c.text, frames)) << c.text;
+        EXPECT_EQ(frames, c.frames) << c.text;
+    }
+    for (const char* bad : {"", "f", "-1", "1.", ".5", "1.2345", "1:5", "1:60", "1:05:00", "1:5.0",
+                            "1m", "1e3", "12 ", " 12", "0x10", "1.5f", "99999999999999"}) {
+        uint64_t frames = 0;
+        EXPECT_FALSE(ParsePosition(bad, frames)) << bad;
+    }
+    EXPECT_EQ(FormatPosition(2314), "0:46.280");
+    EXPECT_EQ(FormatPosition(360001), "120:00.020");
+}
+
 TEST(CommandLine, EdgeValuesOfEachRangeAreAccepted) {
     struct Case {
         std::vector<std::string> args;
@@ -118,7 +180,8 @@ TEST(CommandLine, UsageTextNamesEveryOption) {
     const std::string usage = kUsageText;
     for (const char* opt :
          {"-o, --wav FILE", "--format F", "--rate HZ", "--speed X", "--pan XYZ", "--mute CH",
-          "--volume N", "--device NAME", "--info", "-q, --quiet", "-h, --help", "--version"})
+          "--volume N", "--device NAME", "--info", "-q, --quiet", "-h, --help", "-V, --version",
+          "--start POS", "--length DUR", "--end POS", "--fade S", "--json"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
     EXPECT_EQ(usage.rfind("ovix-play [options] [FILE...]", 0), 0u);
 }

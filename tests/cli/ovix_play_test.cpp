@@ -153,7 +153,8 @@ TEST(OvixPlayCapture, InterruptStopsCleanlyAndLeavesAValidWav) {
     EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
     const WavInfo w = ParseWav(ReadBytes(wav));
     EXPECT_TRUE(w.valid);
-    EXPECT_GT(w.datasize, 1u << 20);
+    // wchar counts every write of the process (a sanitizer's too), so only "under way" is sure.
+    EXPECT_GT(w.datasize, 0u);
 }
 
 // The generator writes every register at the start of its frame in all three forms, so they

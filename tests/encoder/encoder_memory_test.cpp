@@ -56,18 +56,21 @@ EncodeRun encode_with(CountingAllocator& counting) {
     return {status, io.reads, io.written};
 }
 
-TEST(EncoderMemory, ObtainsTheStateAndEightBlocksAndReleasesAll) {
+// The state record, then the text, the tree's entries, its bucket heads and the symbol buffer.
+constexpr int kAllocations = 5;
+
+TEST(EncoderMemory, ObtainsTheStateAndFourBlocksAndReleasesAll) {
     CountingAllocator counting;
     const EncodeRun run = encode_with(counting);
     EXPECT_EQ(run.status, LzhEncodeStatus::ok);
     EXPECT_GT(run.bytes_written, 0);
-    EXPECT_EQ(counting.allocations, 9);
-    EXPECT_EQ(counting.releases, 9);
-    EXPECT_GE(counting.bytes, 190176u);
+    EXPECT_EQ(counting.allocations, kAllocations);
+    EXPECT_EQ(counting.releases, kAllocations);
+    EXPECT_GE(counting.bytes, 262400u);
 }
 
 TEST(EncoderMemory, EveryFailedAllocationIsReportedBeforeAnyInputOrOutput) {
-    for (int fail_at = 0; fail_at < 9; ++fail_at) {
+    for (int fail_at = 0; fail_at < kAllocations; ++fail_at) {
         CountingAllocator counting;
         counting.fail_at = fail_at;
         const EncodeRun run = encode_with(counting);

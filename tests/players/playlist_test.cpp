@@ -4,7 +4,11 @@
 #include "engine/capture.h"
 #include "players/playlist.h"
 
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,28 @@ TEST_F(Playlist, CrLfAndLfListsPlayTheSameSongs) {
     EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(record_.boxes.empty());
     EXPECT_EQ(playlistflag.load(), 0);
+}
+
+// A relative line is taken as written first (from the current folder); only when nothing is
+// there, from the playlist's own folder. What is found nowhere is reported as written.
+TEST_F(Playlist, RelativeLinesFallBackOnThePlaylistsFolder) {
+    std::filesystem::create_directories(dir_ / "lists" / "sub");
+    std::filesystem::create_directories(dir_ / "cwd");
+    Song("lists/sub/a.psg", 1);
+    Song("lists/b.psg", 2);
+    Song("cwd/b.psg", 3);
+    Song("lists/c.psg", 4);
+    const std::string list =
+        WriteText("lists/list.pl",
+                  "sub/a.psg\nb.psg\nmissing.psg\n" + (dir_ / "lists" / "c.psg").string() + "\n\n");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir_ / "cwd");
+    Play(list, 1.0, true);
+    std::filesystem::current_path(here);
+    EXPECT_EQ(SongsPlayed(), (std::vector<uint8_t>{1, 3, 4}));
+    ASSERT_EQ(record_.boxes.size(), 2u);
+    EXPECT_EQ(record_.boxes[0].text, "missing.psg");
+    EXPECT_EQ(record_.boxes[1].text, ""); // an empty line stays an empty name
 }
 
 TEST_F(Playlist, MissingSecondFileIsReportedAndTheListGoesOn) {
@@ -158,5 +184,71 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{
                           "LongLineIsKeptWhole", std::string(300, 'x'), {std::string(300, 'x')}}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// A /proc/self/status figure in KiB (VmHWM: peak resident size; VmSize: address space).
+uint64_t StatusKib(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string name;
+    uint64_t value = 0;
+    while (in >> name) {
+        if (name == key + ":") return in >> value ? value : 0;
+        in.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // its shadow memory takes address space without bound
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// 60 MB of line feeds: the first songs are reported and then the list is stopped. Run in a
+// child process whose peak memory is measured (and, outside the sanitizer builds, whose
+// address space is limited), so the parent is never the one to run out.
+TEST_F(Playlist, ListOfEmptyLinesTakesLittleMoreThanItsText) {
+    constexpr size_t kListBytes = 60u << 20;
+    constexpr uint64_t kAllowanceKib = 16u << 10; // beyond the list's own size
+    const std::string list = WriteText("empty.pl", std::string(kListBytes, '\n'));
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(report[0]);
+        if (!kSanitized) {
+            const rlim_t limit = (StatusKib("VmSize") << 10) + kListBytes + (256u << 20);
+            const rlimit rl{limit, limit};
+            setrlimit(RLIMIT_AS, &rl);
+        }
+        int boxes = 0;
+        SetBoxPresenter([&boxes](const MessageBoxRequest&) {
+            if (++boxes == 3) session.stopflag = 1;
+        });
+        const uint64_t before = StatusKib("VmHWM");
+        Play(list, 1.0, true);
+        const uint64_t grown = StatusKib("VmHWM") - before;
+        const uint64_t result[2] = {grown, static_cast<uint64_t>(boxes)};
+        ssize_t ignored = write(report[1], result, sizeof result);
+        (void)ignored;
+        _exit(0);
+    }
+    close(report[1]);
+    uint64_t result[2] = {};
+    const ssize_t got = read(report[0], result, sizeof result);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ran out: " << status;
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof result));
+    EXPECT_EQ(result[1], 3u);
+    EXPECT_LT(result[0], (kListBytes >> 10) + kAllowanceKib) << "KiB more at the peak";
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 // PlaySong's dispatch and messages, the shared song state and the tempo rules.
 #include "player_fixture.h"
+#include "tests/players/address_limit.h"
 
 #include <filesystem>
 #include <thread>
@@ -61,6 +62,25 @@ TEST_F(SongLoading, OversizedFileIsRefusedWithoutReadingIt) {
     EXPECT_EQ(record_.boxes[0].text, path);
     EXPECT_EQ(record_.boxes[0].caption, "The file is too large to play");
     EXPECT_TRUE(record_.frames.empty());
+}
+
+// A song too large for the memory left (a real address-space limit): its message, and the
+// next song plays. The file is sparse, so it costs no disk.
+TEST_F(SongLoading, SongLargerThanTheMemoryLeftIsReportedAndTheNextOnePlays) {
+    if (!AddressLimitsWork()) GTEST_SKIP() << "no address-space limits under the sanitizers";
+    const std::string big = WriteFile("big.psg", kOneFrame);
+    std::filesystem::resize_file(big, 48u << 20);
+    const std::string small = WriteFile("small.psg", kOneFrame);
+    const LimitedRun run = RunWithAddressLimit(24u << 20, [&] {
+        Play(big);
+        Play(small);
+        std::string report;
+        for (const MessageBoxRequest& box : record_.boxes)
+            report += box.caption + ": " + box.text + "\n";
+        return report + std::to_string(record_.frames.size()) + " frames";
+    });
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    EXPECT_EQ(run.report, "Not enough memory to read the file: " + big + "\n1 frames");
 }
 
 TEST_F(SongLoading, PsgSongClearsThePreviousSongsInfo) {

@@ -125,6 +125,48 @@ TEST_F(ChildTest, WaitEndsWhenTheChildEndsTimesOutOrIsCancelled) {
     close(cancel[1]);
 }
 
+// The pid a script wrote into path (-1 while there is none).
+pid_t ReadPid(const fs::path& path) {
+    std::ifstream in(path);
+    pid_t pid = -1;
+    return in >> pid ? pid : -1;
+}
+
+struct GroupCase {
+    const char* name;
+    bool leaderends; // the started program ends by itself before Kill
+};
+
+class ChildGroup : public ChildTest, public testing::WithParamInterface<GroupCase> {};
+
+TEST_P(ChildGroup, KillEndsWhatTheChildStartedInItsGroup) {
+    const fs::path grandchild = dir_ / "grandchild";
+    const std::string body = "sleep 600 & echo $! > '" + grandchild.string() + ".tmp'; mv '" +
+                             grandchild.string() + ".tmp' '" + grandchild.string() + "'; " +
+                             (GetParam().leaderends ? "exit 0" : "wait");
+    ChildProcess child;
+    ASSERT_EQ(child.Start(Script("starter", body), {}), 0);
+    EXPECT_EQ(getpgid(child.Pid()), child.Pid()) << "a group of its own";
+    ASSERT_TRUE(Await([&] { return ReadPid(grandchild) > 0; }));
+    const pid_t sleeper = ReadPid(grandchild);
+    if (GetParam().leaderends) {
+        ASSERT_TRUE(Await([&] { return child.Ended(); }));
+        EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0);
+        EXPECT_FALSE(Gone(sleeper));
+    }
+    child.Kill();
+    // The sleeper's parent (the shell, or init once the shell has ended) reaps it.
+    EXPECT_TRUE(Await([&] { return Gone(sleeper); }));
+    if (GetParam().leaderends) {
+        EXPECT_TRUE(WIFEXITED(child.Status()) && WEXITSTATUS(child.Status()) == 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Process, ChildGroup,
+                         testing::Values(GroupCase{"WhileItRuns", false},
+                                         GroupCase{"AfterItEnded", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(ChildTest, RecordThatGoesTakesItsChildAlong) {
     pid_t pid = -1;
     {

@@ -1,4 +1,5 @@
 // TempFolder: where it is made, its mode, and that it goes with everything in it.
+#include "platform/process/cancel.h"
 #include "platform/process/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -126,6 +129,71 @@ TEST_F(TempFolderTest, WriteNewFileWritesOnceAndNeverReplaces) {
     fs::create_symlink(base_ / "target", link);
     EXPECT_EQ(WriteNewFile(link, data, 3), EEXIST);
     EXPECT_FALSE(fs::exists(base_ / "target"));
+}
+
+// A folder left as a program killed outright leaves it: made and locked by a child process
+// that ends without removing it, so its lock is free.
+std::string AbandonedFolder(const char* prefix) {
+    int report[2];
+    if (pipe(report) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        auto* folder = new TempFolder(prefix, TempFolder::Lock::Held); // never destroyed
+        const std::string& path = folder->Path();
+        ssize_t ignored = write(report[1], path.data(), path.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(report[1]);
+    char buffer[4096];
+    const ssize_t got = read(report[0], buffer, sizeof buffer);
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string{};
+}
+
+TEST_F(TempFolderTest, AbandonedFoldersOfOursGoAndAllOthersStay) {
+    ScopedTmpdir tmpdir(base_.c_str());
+    TempFolder inuse("t-", TempFolder::Lock::Held);
+    ASSERT_TRUE(inuse.Ok()) << inuse.Error();
+    EXPECT_TRUE(fs::exists(inuse.File(kLockName)));
+    const std::string abandoned = AbandonedFolder("t-");
+    ASSERT_FALSE(abandoned.empty());
+    std::ofstream(fs::path(abandoned) / "ovix.bin") << "60 MB of it";
+    const std::string otherprefix = AbandonedFolder("u-");
+    fs::create_directory(base_ / "t-nolock"); // perhaps one being made: no lock file yet
+    const fs::path target = base_ / "target";
+    fs::create_directory(target);
+    std::ofstream(target / kLockName) << "";
+    fs::create_directory_symlink(target, base_ / "t-linkto");
+    fs::create_directory(base_ / "t-short");
+    std::ofstream(base_ / "t-short" / kLockName) << "";
+
+    EXPECT_EQ(RemoveAbandonedTempFolders("t-"), 1);
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_TRUE(fs::exists(inuse.File(kLockName)));
+    EXPECT_TRUE(fs::exists(otherprefix));
+    EXPECT_TRUE(fs::exists(base_ / "t-nolock"));
+    EXPECT_TRUE(fs::exists(target / kLockName)); // the link was not followed
+    EXPECT_TRUE(fs::is_symlink(base_ / "t-linkto"));
+    EXPECT_TRUE(fs::exists(base_ / "t-short"));
+}
+
+// What a handled signal does before the program ends: locked folders go at once, with their
+// files; folders without a lock are not the exchange's.
+TEST_F(TempFolderTest, EndingNowRemovesLockedFoldersOnly) {
+    ScopedTmpdir tmpdir(base_.c_str());
+    TempFolder locked("t-", TempFolder::Lock::Held);
+    TempFolder plain("p-");
+    ASSERT_TRUE(locked.Ok() && plain.Ok());
+    fs::create_directories(fs::path(locked.Path()) / "sub");
+    std::ofstream(fs::path(locked.Path()) / "sub" / "f") << "x";
+    std::ofstream(locked.File("ovix.bin")) << "x";
+    EndChildrenAndFoldersNow();
+    EXPECT_FALSE(fs::exists(locked.Path()));
+    EXPECT_TRUE(fs::exists(plain.Path()));
 }
 
 } // namespace

@@ -64,6 +64,26 @@ TEST_F(RenderTest, SmoothsAgainstLastSampleOfPreviousFrame) {
     EXPECT_EQ(Level(1, 1, 1), 0); // right: silent and unchanged
 }
 
+// The right word is smoothed against lastright by the same rule, independently of the left:
+// channel C alone on the right (mask 0x02), A alone on the left at another level.
+TEST_F(RenderTest, SmoothsTheRightChannelAgainstItsOwnLastSample) {
+    Open({1, 1, 44100}, 32, 0x82);
+    ConstantA(9);          // 2048 on the left
+    AppendEvent(10, 7, 0); // 1023 on the right
+    RenderFrame();
+    EXPECT_EQ(Level(0, 1, 1), 1023); // no previous sample yet
+    EXPECT_EQ(session.lastright, 1023);
+    session.lastleft = 1000;
+    session.lastright = 3000;
+    AppendEvent(10, 11, 0); // 4096 on the right from sample 0 of the next frame
+    RenderFrame();
+    EXPECT_EQ(Level(1, 0, 1), 4096);    // sample 0 is the chip's own
+    EXPECT_EQ(Level(1, 1, 1), 3822);    // (3000 + 3 * 4096) / 4
+    EXPECT_EQ(Level(1, 2, 1), 4027);    // (3822 + 3 * 4096) / 4 = 4027.5
+    EXPECT_EQ(Level(1, 1, 0), 1786);    // left: (1000 + 3 * 2048) / 4, its own history
+    EXPECT_EQ(session.lastright, 4095); // (4095 + 3 * 4096) / 4 stays 4095: truncated
+}
+
 TEST_F(RenderTest, FirstFrameAfterOpenOutputsSampleOneUnsmoothed) {
     Open();
     EXPECT_EQ(session.lastleft, kNoSample);

@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/window/boxpresenter.h"
@@ -33,7 +36,15 @@ class BoxPresenterTest : public FreshSettingsTest {
             shown_.push_back({box.windowTitle().toStdString(), box.text().toStdString(), box.icon(),
                               box.parentWidget(), box.windowModality() == Qt::WindowModal});
             count_ = static_cast<int>(shown_.size());
-            box.button(QMessageBox::Ok)->click();
+            if (!deferok_) {
+                box.button(QMessageBox::Ok)->click();
+                return;
+            }
+            // As the user clicks: once the box's own loop waits for it.
+            QTimer::singleShot(0, &box, [this, &box] {
+                okinloop_.push_back(box.isVisible() && QThread::currentThread()->loopLevel() > 0);
+                box.button(QMessageBox::Ok)->click();
+            });
         });
     }
     void TearDown() override {
@@ -42,6 +53,8 @@ class BoxPresenterTest : public FreshSettingsTest {
         FreshSettingsTest::TearDown();
     }
     PlayerDialog dialog_;
+    bool deferok_ = false;
+    std::vector<bool> okinloop_; // per deferred OK: clicked inside the box's waiting loop
     std::vector<Shown> shown_;
     std::atomic<int> count_{0};
 };
@@ -88,6 +101,34 @@ TEST_F(BoxPresenterTest, BoxFromAnotherThreadIsShownByAWaitLoopWhileTheCallerWai
     player.join();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].text, "couldn't write the buffer 5!");
+}
+
+// OK clicked while the box waits ends the box's loop and releases its caller, whoever owns the
+// box and whichever thread asked for it. A loop that OK never ends would hang here: the
+// watchdog fails the run instead.
+TEST_F(BoxPresenterTest, OkClickedWhileTheBoxWaitsEndsIt) {
+    deferok_ = true;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "FAILED: OK did not end the box's loop\n");
+        std::_Exit(1);
+    });
+    watchdog.start(10000);
+    ShowMessageBox("Can't open the file.", nullptr, BoxIcon::None, BoxOwner::Dialog);
+    ShowMessageBox("Title: x", "Current Song Info", BoxIcon::Information);
+    std::atomic<bool> returned{false};
+    std::thread player([&] {
+        ShowMessageBox("couldn't write the buffer 5!", nullptr, BoxIcon::None);
+        returned = true;
+    });
+    while (!returned) {
+        ServePendingBoxes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    player.join();
+    EXPECT_EQ(shown_.size(), 3u);
+    EXPECT_EQ(okinloop_, std::vector<bool>(3, true));
 }
 
 TEST_F(BoxPresenterTest, CallerWaitingWhenThePresenterGoesIsReleased) {

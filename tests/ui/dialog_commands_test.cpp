@@ -4,10 +4,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "engine/session.h"
 #include "players/song.h"
@@ -48,6 +50,33 @@ TEST_F(CommandsTest, BrowseConfirmedPutsTheChosenPathInTheFieldAndPlaysNothing) 
     EXPECT_EQ(dialog_->m_filenameEdit.GetWindowText(), chosen);
     EXPECT_EQ(LookNow(), kIdle);
     EXPECT_FALSE(PlaybackThreadRunning());
+}
+
+TEST_F(CommandsTest, BrowseShowsTheSizeTypeAndDateColumnsWhole) {
+    Open();
+    WriteFile("list.pl", std::vector<uint8_t>(166, '#'));
+    WritePsg("a song with a rather long name of its own.psg", 30);
+    dialog_->m_filenameEdit.SetWindowText(dir_ + "/list.pl");
+    PressBrowse(*dialog_, [&](QFileDialog& files) {
+        QAbstractItemView* list = files.findChild<QTreeView*>();
+        ASSERT_NE(list, nullptr);
+        QHeaderView* header = static_cast<QTreeView*>(list)->header();
+        // Sized once the folder has been read (and its types looked up).
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return list->model()->rowCount(list->rootIndex()) == 2 &&
+                   header->sectionSize(2) >= list->sizeHintForColumn(2);
+        }));
+        QTest::qWait(50);
+        for (int column = 1; column <= 3; ++column) {
+            EXPECT_GE(header->sectionSize(column), list->sizeHintForColumn(column)) << column;
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+            EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                      list->viewport()->width())
+                << column << " lies beyond the list's right edge";
+        }
+        EXPECT_GE(header->sectionSize(0), list->sizeHintForColumn(0)) << "names whole too";
+        files.reject();
+    });
 }
 
 TEST_F(CommandsTest, BrowseCancelledKeepsTheTypedText) {

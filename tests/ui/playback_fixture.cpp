@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "platform/window/boxpresenter.h"
 #include "players/song.h"
 #include "ui/playbackthread.h"
+#include "ui/playerapp.h"
+#include "ui/resources.h"
 #include "ui/settings/settings_store.h"
 
 void PrintTo(const Look& look, std::ostream* os) {
@@ -49,14 +52,15 @@ void PlaybackTest::SetUp() {
         return dialog_ ? static_cast<QWidget*>(dialog_->Window()) : nullptr;
     });
     SetBoxShownObserver([this](QMessageBox& box, const MessageBoxRequest&) {
+        const bool shown = dialog_ || modal_;
         boxes_.push_back({box.windowTitle().toStdString(), box.text().toStdString(), box.icon(),
                           box.windowModality() == Qt::WindowModal,
-                          dialog_ && dialog_->m_playButton.IsWindowEnabled(),
+                          shown && Shown().m_playButton.IsWindowEnabled(),
                           dialog_ && dialog_->wavedonedepth > 0});
         if (onbox_)
             onbox_(box);
-        else
-            box.button(QMessageBox::Ok)->click();
+        else // as the user does: once the box's own loop waits
+            QTimer::singleShot(0, &box, [&box] { box.button(QMessageBox::Ok)->click(); });
     });
 }
 
@@ -76,6 +80,39 @@ void PlaybackTest::TearDown() {
     session.stopflag = 0;
     session.callbackwindow = nullptr;
     FreshSettingsTest::TearDown();
+}
+
+namespace {
+// The program's application object, its start made callable (the test has its own QApplication).
+class ModalApp : public PlayerApp {
+  public:
+    using PlayerApp::InitInstance;
+};
+} // namespace
+
+void PlaybackTest::RunModal(const std::function<void(PlayerDialog&)>& script) {
+    ModalApp app;
+    InstallDesktopBoxPresenter("Ovix", []() -> QWidget* {
+        return CurrentApp() && CurrentApp()->m_pMainWnd ? CurrentApp()->m_pMainWnd->Window()
+                                                        : nullptr;
+    });
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = static_cast<PlayerDialog*>(CurrentApp()->m_pMainWnd);
+        if (!dialog) return;
+        ran = true;
+        modal_ = dialog;
+        script(*dialog);
+        // InitInstance waits for a playback thread: it must have wound down first.
+        StopPlaybackAndWait([] {
+            FinishTestBuffer();
+            QCoreApplication::processEvents();
+        });
+        modal_ = nullptr;
+        if (!dialog->IsEnded()) dialog->SendMessage(kMsgCommand, IDCANCEL);
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(ran) << "the script never ran inside the dialog's loop";
 }
 
 void PlaybackTest::Open() {
@@ -100,16 +137,16 @@ std::string PlaybackTest::WritePsg(const std::string& name, int frames) {
 }
 
 void PlaybackTest::PressPlay(const std::string& name) {
-    dialog_->m_filenameEdit.SetWindowText(name);
+    Shown().m_filenameEdit.SetWindowText(name);
     PressPlay();
 }
 
 void PlaybackTest::PressPlay() {
-    QTest::mouseClick(dialog_->m_playButton.Widget(), Qt::LeftButton);
+    QTest::mouseClick(Shown().m_playButton.Widget(), Qt::LeftButton);
 }
 
 Look PlaybackTest::LookNow() const {
-    PlayerDialog& d = *dialog_;
+    PlayerDialog& d = Shown();
     const bool choices = d.m_outputCombo.IsWindowEnabled();
     for (const ComboBox* c :
          {&d.m_frequencyCombo, &d.m_balanceACombo, &d.m_balanceBCombo, &d.m_balanceCCombo})

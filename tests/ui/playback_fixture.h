@@ -1,6 +1,7 @@
 // What the playback tests of the dialog share: a PlayerDialog on the test wave device, whose
 // clock the test plays one buffer at a time, songs built in code in a private folder, and
-// every message box recorded (and closed at once unless a test takes it over).
+// every message box recorded (and closed with OK once its loop waits, unless a test takes it
+// over).
 #pragma once
 
 #include <QMessageBox>
@@ -52,6 +53,10 @@ class PlaybackTest : public FreshSettingsTest {
 
     // Creates the dialog from the settings written so far (small packets: maxpacket 2).
     void Open();
+    // Runs the program's own start (PlayerApp::InitInstance: the main dialog run by DoModal)
+    // and `script` inside the dialog's loop; the dialog ends with Exit after the script unless
+    // the script ended it. Meanwhile LookNow and the box records see that dialog.
+    void RunModal(const std::function<void(PlayerDialog&)>& script);
     // A file in the private folder; its full path.
     std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes);
     // A PSG song of `frames` frames that sounds channel A.
@@ -67,7 +72,11 @@ class PlaybackTest : public FreshSettingsTest {
     // Plays `buffers` device buffers, serving the messages.
     void PlayBuffers(int buffers);
 
+    // The dialog the helpers look at: dialog_, or the one RunModal runs.
+    PlayerDialog& Shown() const { return modal_ ? *modal_ : *dialog_; }
+
     std::unique_ptr<WatchedDialog> dialog_;
+    PlayerDialog* modal_ = nullptr;
     std::vector<ShownBox> boxes_;
     // When set, runs with each box instead of closing it at once; it must close the box.
     std::function<void(QMessageBox&)> onbox_;

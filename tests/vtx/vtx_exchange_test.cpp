@@ -2,7 +2,9 @@
 // stand-ins that fail in each way, and the in-process decoder taking over.
 #include "vtx_fixture.h"
 
+#include "players/vtx_header.h"
 #include "tarnok/encoder.h"
+#include "tests/players/address_limit.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -255,5 +257,59 @@ TEST_F(VtxExchange, FolderIsMadeUnderTmpdir) {
     ExpectFolderGone();
     ExpectPlayed(Pattern);
 }
+
+struct MemoryCase {
+    const char* name;
+    uint32_t packedbytes;    // of garbage after the header
+    uint32_t declaredlength; // the header's unpacked length
+    std::vector<std::string> boxes;
+};
+
+class VtxMemory : public VtxExchange, public testing::WithParamInterface<MemoryCase> {};
+
+// Under a real address-space limit that holds the song file and little more: the song's data
+// is handed to tarnok without a copy of it, and register data that cannot be had is refused
+// with its message. Either way the player returns and the next song plays.
+TEST_P(VtxMemory, LargeSongUnderALimitEndsWithItsMessageAndTheNextOnePlays) {
+    if (!AddressLimitsWork()) GTEST_SKIP() << "no address-space limits under the sanitizers";
+    const MemoryCase& c = GetParam();
+    VtxFixture big;
+    big.packedgiven = true;
+    big.packed.assign(c.packedbytes, 0x5A);
+    big.declaredlength = c.declaredlength;
+    const std::string bigpath = WriteFile("big.vtx", VtxFile(big));
+    big.packed = {};
+    const std::string smallpath = WriteFile("small.vtx", VtxFile(spec_));
+    vtxexchangehooks.program = "/bin/true"; // ends at once without output
+    vtxexchangehooks.pollms = 1;
+    const LimitedRun run = RunWithAddressLimit(c.packedbytes + (16u << 20), [&] {
+        Play(bigpath);
+        const std::vector<std::string> texts = Texts();
+        frames_.clear();
+        vtxexchangehooks.program = TarnokPath();
+        Play(smallpath);
+        std::string report;
+        for (const std::string& text : texts)
+            report += text + "\n";
+        return report + std::to_string(frames_.size()) + " frames";
+    });
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+    std::string expected;
+    for (const std::string& text : c.boxes)
+        expected += text + "\n";
+    EXPECT_EQ(run.report, expected + "5 frames");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vtx, VtxMemory,
+    testing::Values(MemoryCase{"PackedDataGoesToTarnokUncopied",
+                               40u << 20,
+                               14 * 50,
+                               {"Couldn't open the uncompressed file", "Bad table"}},
+                    MemoryCase{"RegisterDataThatCannotBeHad",
+                               1u << 20,
+                               kVtxMaxUnpacked,
+                               {"not enough memory for the register data, aborting"}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

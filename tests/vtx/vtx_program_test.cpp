@@ -49,6 +49,8 @@ class VtxProgram : public VtxTest {
         VtxTest::SetUp();
         fs::create_directories(dir_ / "bin");
         fs::create_directories(dir_ / "tmp");
+        fs::create_directories(dir_ / "run");
+        fs::permissions(dir_ / "run", fs::perms::owner_all);
     }
     // Copies the program beside a stand-in tarnok of body (a shell script).
     std::string Install(const char* program, const std::string& tarnokbody) {
@@ -64,6 +66,7 @@ class VtxProgram : public VtxTest {
                                         "OVIX_AUDIO_DEVICE=null",
                                         "QT_QPA_PLATFORM=offscreen",
                                         "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+                                        "XDG_RUNTIME_DIR=" + (dir_ / "run").string(),
                                         "HOME=" + dir_.string()};
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -101,7 +104,13 @@ class VtxProgram : public VtxTest {
         std::ifstream in(dir_ / "err");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    bool TmpEmpty() { return fs::is_empty(dir_ / "tmp"); }
+    // What is left in the temporary folder, one path a line.
+    std::string TmpLeft() {
+        std::string left;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_ / "tmp"))
+            left += e.path().string() + "\n";
+        return left;
+    }
     // A stand-in that reports its pid and then waits for ever.
     std::string Hanging() {
         return "echo $$ > '" + (dir_ / "tarnok.pid").string() + ".tmp'; mv '" +
@@ -127,7 +136,82 @@ TEST_F(VtxProgram, CtrlCEndsTheWaitForTarnokAtOnce) {
     // Before the ten polls had passed: they would have ended with this message.
     EXPECT_EQ(Err().find("Couldn't open the uncompressed file"), std::string::npos) << Err();
     EXPECT_TRUE(Gone(tarnok));
-    EXPECT_TRUE(TmpEmpty());
+    EXPECT_EQ(TmpLeft(), "");
+}
+
+// A stand-in that starts a child in its group, reports both pids, and waits for ever.
+std::string Starter(const fs::path& dir) {
+    const std::string child = (dir / "child.pid").string(), self = (dir / "tarnok.pid").string();
+    return "sleep 600 & echo $! > '" + child + "'; echo $$ > '" + self + ".tmp'; mv '" + self +
+           ".tmp' '" + self + "'; wait";
+}
+
+struct SignalCase {
+    const char* name;
+    const char* program;
+    std::vector<int> signals; // sent back to back
+    int status;               // the program's exit status, 128 + signal when it ends by one
+};
+
+class VtxProgramSignal : public VtxProgram, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(VtxProgramSignal, EndsTarnoksGroupAndRemovesTheFolder) {
+    const SignalCase& c = GetParam();
+    if (!fs::exists(fs::path(OVIX_BIN_DIR) / c.program)) GTEST_SKIP() << c.program << " not built";
+    const std::string program = Install(c.program, Starter(dir_));
+    const std::vector<std::string> args =
+        std::string(c.program) == "ovix"
+            ? std::vector<std::string>{Song()}
+            : std::vector<std::string>{"-q", "--device", "null", Song()};
+    const pid_t pid = Spawn(program, args);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Await([&] { return ReadPid(dir_ / "tarnok.pid") > 0; })) << Err();
+    const pid_t tarnok = ReadPid(dir_ / "tarnok.pid"), child = ReadPid(dir_ / "child.pid");
+    ASSERT_NE(TmpLeft(), "");
+    for (const int sig : c.signals)
+        ASSERT_EQ(kill(pid, sig), 0);
+    EXPECT_EQ(Wait(pid), c.status) << Err();
+    EXPECT_TRUE(Await([&] { return Gone(tarnok) && Gone(child); }));
+    EXPECT_EQ(TmpLeft(), "");
+    kill(-tarnok, SIGKILL); // whatever is left, so that nothing outlives a failed test
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vtx, VtxProgramSignal,
+    testing::Values(SignalCase{"PlayTerm", "ovix-play", {SIGTERM}, 130},
+                    SignalCase{"PlayHup", "ovix-play", {SIGHUP}, 128 + SIGHUP},
+                    SignalCase{"PlayCtrlCTwice", "ovix-play", {SIGINT, SIGINT}, 128 + SIGINT},
+                    SignalCase{"DesktopTerm", "ovix", {SIGTERM}, 128 + SIGTERM},
+                    SignalCase{"DesktopHup", "ovix", {SIGHUP}, 128 + SIGHUP}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// kill -9 cannot be handled: the folder stays, with its lock free, and the next exchange of
+// any player removes it.
+TEST_F(VtxProgram, FolderOfAPlayerKilledOutrightGoesWithTheNextExchange) {
+    const std::string program = Install("ovix-play", Starter(dir_));
+    const pid_t pid = Spawn(program, {"-q", "--device", "null", Song()});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Await([&] { return ReadPid(dir_ / "tarnok.pid") > 0; })) << Err();
+    const pid_t tarnok = ReadPid(dir_ / "tarnok.pid");
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    EXPECT_EQ(Wait(pid), 128 + SIGKILL);
+    kill(-tarnok, SIGKILL); // its group outlives it: nothing could end it
+    ASSERT_NE(TmpLeft(), "");
+
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    VtxFixture fixture;
+    fixture.unpacked =
+        RegisterData(4, [](uint32_t r, uint32_t f) { return static_cast<uint8_t>(r ^ f); });
+    PlayFixture(fixture);
+    if (old != nullptr) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(frames_.size(), 5u);
+    EXPECT_EQ(TmpLeft(), "");
 }
 
 } // namespace

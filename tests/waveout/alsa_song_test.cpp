@@ -76,7 +76,7 @@ std::vector<uint8_t> Captured() {
     return sink.bytes;
 }
 
-TEST(AlsaSong, FilePcmHoldsTheSilentBuffersThenEveryPacketInOrder) {
+TEST(AlsaSong, FilePcmHoldsTheSilentBuffersThenEveryPacketInOrderThenSilence) {
     const TestFolder folder("ovix-alsa-song");
     ASSERT_FALSE(folder.Path().empty());
     const std::string path = folder / "out.raw";
@@ -115,12 +115,14 @@ TEST(AlsaSong, FilePcmHoldsTheSilentBuffersThenEveryPacketInOrder) {
     EXPECT_EQ(silent % packet, 0u) << silent; // whole silent buffers: two, then fillers
     EXPECT_GE(silent, 3 * packet);
     const size_t heard = file.size() - silent;
-    // Every packet, in order. Then, as on any device, a piece of the buffer queued behind the
-    // last one may sound (its old packet) until the stop's close at the next message.
+    // Every packet, in order; then, until the stop's close at the next message, silence: never
+    // the older packet still held by the buffer queued behind the last one.
     ASSERT_GE(heard, packets.size());
     EXPECT_TRUE(
         std::equal(packets.begin(), packets.end(), file.begin() + static_cast<ptrdiff_t>(silent)));
     EXPECT_LE(heard - packets.size(), packet);
+    const auto tail = file.begin() + static_cast<ptrdiff_t>(silent + packets.size());
+    EXPECT_EQ(std::count(tail, file.end(), uint8_t{0}), file.end() - tail);
     // The file PCM takes data at once; the backend's clock kept real time all the same (less
     // the piece it hands over ahead of its time).
     const auto sounded = std::chrono::milliseconds(file.size() * 1000 / (22050 * 2));
