@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,7 @@ int FinishStdout(int status) {
     return kExitFailed;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     stdoutclosed = (EnsureStandardDescriptors() & 2u) != 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseResult parsed = ParseOptions(args);
@@ -65,4 +64,17 @@ int main(int argc, char** argv) {
     }
     if (options.info) return FinishStdout(RunInfo(options, files));
     return RunPlayer(options, files, StopSignal());
+}
+
+} // namespace
+
+// Memory can run out before the engine's own checked steps are reached (the option texts, the
+// list of names): that is a message and exit 1, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("ovix-play: not enough memory\n", stderr);
+        return kExitFailed;
+    }
 }

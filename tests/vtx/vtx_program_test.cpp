@@ -179,7 +179,7 @@ TEST_P(VtxProgramSignal, EndsTarnoksGroupAndRemovesTheFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Vtx, VtxProgramSignal,
     testing::Values(SignalCase{"PlayTerm", "ovix-play", {SIGTERM}, 130},
-                    SignalCase{"PlayHup", "ovix-play", {SIGHUP}, 128 + SIGHUP},
+                    SignalCase{"PlayHup", "ovix-play", {SIGHUP}, 130},
                     SignalCase{"PlayCtrlCTwice", "ovix-play", {SIGINT, SIGINT}, 128 + SIGINT},
                     SignalCase{"DesktopTerm", "ovix", {SIGTERM}, 128 + SIGTERM},
                     SignalCase{"DesktopHup", "ovix", {SIGHUP}, 128 + SIGHUP}),

@@ -75,7 +75,9 @@ TEST(ResourceLimits, EveryThreadStartThatFailsEndsTheRunWithItsMessage) {
         if (code == 0) ++clean;
         if (run.err.find("couldn't start the thread") != std::string::npos) ++loopfailed;
         if (run.err.find("couldn't open wave device") != std::string::npos) ++devicefailed;
-        EXPECT_TRUE(code == 0 || run.err.find("couldn't") != std::string::npos) << at;
+        EXPECT_TRUE(code == 0 || run.err.find("couldn't") != std::string::npos ||
+                    run.err.find("not enough memory") != std::string::npos)
+            << at;
     }
     // The sweep reached every step: a thread of ours failed, the device's failed, all ran.
     EXPECT_GT(loopfailed, 0);
