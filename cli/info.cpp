@@ -63,7 +63,7 @@ class CountSink final : public FrameSink {
 // The player the song loader picks for a name (its order of checks).
 const char* SongFormat(const std::string& path) {
     const std::string lower = LowerAscii(path);
-    for (const char* kind : {"psg", "vtx", "azx"})
+    for (const char* kind : {"psg", "vtx", "azx", "ym"})
         if (lower.find(std::string(".") + kind) != std::string::npos) return kind;
     return "";
 }

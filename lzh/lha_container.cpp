@@ -57,7 +57,8 @@ LhaStatus ReadLevel01(const uint8_t* data, uint32_t size, LhaMember& m) {
         uint32_t crcfield = 0;
         const LhaStatus walked = WalkExtensions(data, h + 2, Le16(data + h), size, end, crcfield);
         if (walked != LhaStatus::Ok) return walked;
-        // Level 1 counts the extension headers in the packed size.
+        // Level 1 counts the extension headers in the packed size (the usual reading; no
+        // level-1 YM file is known to test it against).
         const uint32_t extensions = end - (h + 2);
         if (m.packedsize < extensions) return LhaStatus::BadHeader;
         m.packedsize -= extensions;

@@ -15,7 +15,7 @@ enum class YmKind : uint8_t { Ym2, Ym3, Ym3b, Ym4, Ym5, Ym6 };
 inline constexpr uint32_t kYmDefaultClock = 2000000; // Hz
 inline constexpr uint32_t kYmDefaultRate = 50;       // frames per second
 // The clocks and player rates played; outside them a file is refused (Hz).
-inline constexpr uint32_t kYmMinClock = 100000, kYmMaxClock = 10000000;
+inline constexpr uint32_t kYmMinClock = 100000, kYmMaxClock = 8000000; // the chip's range
 inline constexpr uint32_t kYmMaxRate = 1000;
 
 struct YmDrum {

@@ -43,6 +43,9 @@ EffectStart DecodeEffect(const YmSong& song, uint32_t f, int s) {
     const uint32_t count = YmRegister(song, f, s == 0 ? 14 : 15);
     if (voicebits == 0 || predivisor == 0 || count == 0) return e;
     e.voice = static_cast<uint8_t>(voicebits - 1);
+    // The effect's parameter is in the voice's volume register (SID: the level when on). YM5
+    // also names a SID level in r5 bits 7-4, but real files mostly leave it 0 while the voice's
+    // volume holds the level, so the volume register serves in every format.
     e.volume = YmRegister(song, f, 8 + e.voice);
     e.period = uint64_t{predivisor} * count * kTimerUnits;
     if (!ym6) {

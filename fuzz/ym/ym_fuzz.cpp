@@ -8,6 +8,7 @@
 #include "players/songframe.h"
 #include "players/ym.h"
 #include "players/ym_chip.h"
+#include "players/ym_format.h"
 
 #include "lzh/lha_container.h"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         member.originalsize > kUnpackLimit)
         return 0;
     PrepareSongChip(SongFormat::Ym, true, data + 1, static_cast<uint32_t>(size - 1));
-    if (chipmodel.clock < 100000 || chipmodel.clock > 10000000) std::abort();
+    if (chipmodel.clock < kYmMinClock || chipmodel.clock > kYmMaxClock) std::abort();
     FuzzPlay(PlayYm, data, size, /*opensoutput=*/true);
     if (songinfo.title.Get().size() > 255 || songinfo.comments.Get().size() > 255) std::abort();
     if (songinfo.duration.Get().size() > 15) std::abort();

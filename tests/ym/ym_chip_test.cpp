@@ -114,10 +114,40 @@ TEST_F(YmChip, ToneFrequencyFollowsTheFileClock) {
     PlayYm(f);
     ASSERT_TRUE(boxes_.empty());
     const double measured = MeasuredFrequency(pcm_, 44100);
-    if (std::abs(measured - 443.35) < 3.0)
-        GTEST_SKIP() << "the chip does not follow chipmodel.clock yet (measured " << measured
-                     << " Hz, the 1,773,400 Hz chip's tone); needs the chip's clock support";
     EXPECT_NEAR(measured, 250.0, 2.0);
+}
+
+} // namespace
+
+namespace {
+
+// The chip type reaches the output: a YM file's envelope sounds otherwise on the AY, and a
+// PSG song sounds as ever unless --chip ym asks for the YM2149.
+TEST_F(YmChip, ChipTypeChangesTheEnvelopeSoundOnlyWhereChosen) {
+    YmFixture f;
+    f.frames = QuietFrames(20);
+    f.frames[0][8] = 0x10; // voice A on the envelope
+    f.frames[0][11] = 0x40;
+    f.frames[0][13] = 0x0C; // sawtooth, repeating
+    for (auto& frame : f.frames)
+        frame[8] = 0x10;
+    PlayYm(f);
+    const std::vector<uint8_t> ym = pcm_;
+    chipchoice = ChipChoice::Ay;
+    PlayYm(f);
+    EXPECT_NE(pcm_, ym);
+    EXPECT_EQ(pcm_.size(), ym.size());
+
+    const std::string psg = Asset("demo.psg");
+    chipchoice = ChipChoice::Default;
+    Play(psg);
+    const std::vector<uint8_t> ay = pcm_;
+    chipchoice = ChipChoice::Auto;
+    Play(psg);
+    EXPECT_EQ(pcm_, ay);
+    chipchoice = ChipChoice::Ym;
+    Play(psg);
+    EXPECT_NE(pcm_, ay);
 }
 
 } // namespace

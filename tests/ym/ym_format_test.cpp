@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                   YmStatus::Ok},
         FieldCase{"ClockTooLow", [](YmFixture& f) { f.clock = 99999; }, nullptr,
                   YmStatus::BadClock},
-        FieldCase{"ClockTooHigh", [](YmFixture& f) { f.clock = 10000001; }, nullptr,
+        FieldCase{"ClockTooHigh", [](YmFixture& f) { f.clock = 8000001; }, nullptr,
                   YmStatus::BadClock},
         FieldCase{"RateZeroIsFifty", [](YmFixture& f) { f.rate = 0; }, nullptr, YmStatus::Ok},
         FieldCase{"RateAtItsBound", [](YmFixture& f) { f.rate = 1000; }, nullptr, YmStatus::Ok},
