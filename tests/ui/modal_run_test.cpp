@@ -158,7 +158,7 @@ TEST_F(ModalRunTest, AFileDroppedOnTheDialogGoesIntoTheFieldAndPlays) {
         PressPlay();
         ASSERT_TRUE(PlayUntil([&] { return LookNow() == kIdle; }));
     });
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
 }
 
 TEST_F(ModalRunTest, F1AsksTheDesktopToShowTheHelp) {
