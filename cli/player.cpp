@@ -171,8 +171,10 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     bool failed = false, stopped = false;
     // With a plan the run expands playlists itself, so that each song gets the plan.
     const bool planned = options.Planned();
+    // Stopped: by a signal or a failed write (not by playingflag, which the main thread sets
+    // only after the playback thread has started).
     PlannedRun run{plansink, PlanFromOptions(options), [&] { return boxes.Count(); },
-                   [&] { return session.playingflag.load() == 0; }};
+                   [&] { return interrupted.load() != 0 || wav.Status() != WriteStatus::Ok; }};
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
         if (wav.Status() != WriteStatus::Ok) break; // the first failed write ends the run

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -100,15 +101,24 @@ ChildResult RunOvixPlay(const std::vector<std::string>& args) {
     return r;
 }
 
-uint64_t BytesWritten(pid_t pid) {
-    const std::string io = ReadText("/proc/" + std::to_string(pid) + "/io");
-    const size_t at = io.find("wchar: ");
-    return at == std::string::npos ? 0 : std::strtoull(io.c_str() + at + 7, nullptr, 10);
+uint64_t OutputBytes(pid_t pid, const std::string& folder) {
+    uint64_t most = 0;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+        std::error_code lec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), lec).string();
+        if (lec || target.rfind(folder + "/", 0) != 0) continue;
+        struct stat st {};
+        if (stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            most = std::max(most, static_cast<uint64_t>(st.st_size));
+    }
+    return most;
 }
 
-bool WaitForWritten(pid_t pid, uint64_t bytes) {
+bool WaitForOutput(pid_t pid, const std::string& folder, uint64_t bytes) {
     for (int i = 0; i < 12000; ++i) {
-        if (BytesWritten(pid) > bytes) return true;
+        if (OutputBytes(pid, folder) > bytes) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;

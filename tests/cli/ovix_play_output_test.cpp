@@ -73,7 +73,7 @@ TEST(OvixPlayOutput, ASignalLeavesAValidFileOrTheOldOneAndNoTemporaryFile) {
             {"-q", "--speed", "0.1", "--wav", dir.File("out.wav"), dir.File("list.pl")},
             logs.File("out"), logs.File("err"));
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitForWritten(pid, 1u << 20));
+        ASSERT_TRUE(WaitForOutput(pid, dir.Path(), 1u << 20));
         EXPECT_EQ(ReadText(dir.File("out.wav")), "the old file") << "replaced while running";
         ASSERT_EQ(kill(pid, c.sig), 0);
         EXPECT_EQ(WaitChild(pid), c.status) << c.sig << ReadText(logs.File("err"));
