@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -122,6 +123,27 @@ bool WaitForOutput(pid_t pid, const std::string& folder, uint64_t bytes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& outpath) {
+    TerminalRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+    SpawnIo io;
+    io.out = outpath;
+    io.err = ptsname(master);
+    const pid_t pid = SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play", args, io);
+    for (;;) { // read until the child (and every child of it) has closed its side
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) break;
+        char buf[4096];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        run.seen.append(buf, static_cast<size_t>(n));
+    }
+    run.status = WaitChild(pid);
+    close(master);
+    return run;
 }
 
 std::vector<std::string> FolderNames(const std::string& path) {

@@ -58,6 +58,14 @@ bool WaitForOutput(pid_t pid, const std::string& folder, uint64_t bytes);
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& path);
 
+// Runs ovix-play with its stderr on a pseudo-terminal (the status and progress lines are
+// drawn on terminals only) and stdout into outpath: its exit status and what the terminal got.
+struct TerminalRun {
+    int status = -1;
+    std::string seen;
+};
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& outpath);
+
 std::string ReadText(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, const std::string& bytes);
