@@ -101,14 +101,21 @@ TEST(OvixPlayOutput, ASymlinkedOutputKeepsItsLinkAndReplacesWhatItNames) {
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"link.wav", "real.wav"}));
 }
 
-TEST(OvixPlayOutput, ANewFileGetsTheUsualPermissions) {
+TEST(OvixPlayOutput, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     ScratchDir dir;
+    ASSERT_TRUE(WriteBytes(dir.File("b.wav"), "old"));
+    std::filesystem::permissions(dir.File("b.wav"), std::filesystem::perms(0640));
     const mode_t old = umask(022);
-    const ChildResult r = RunOvixPlay({"-q", "--wav", dir.File("a.wav"), kDemoPsg});
+    const ChildResult a = RunOvixPlay({"-q", "--wav", dir.File("a.wav"), kDemoPsg});
+    const ChildResult b = RunOvixPlay({"-q", "--wav", dir.File("b.wav"), kDemoPsg});
     umask(old);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(std::filesystem::status(dir.File("a.wav")).permissions(),
               std::filesystem::perms(0644));
+    EXPECT_EQ(std::filesystem::status(dir.File("b.wav")).permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(ParseWav(ReadBytes(dir.File("b.wav"))).datasize, kDemoBytes);
 }
 
 // A device is written, not replaced (renaming over /dev/null would be a disaster).
