@@ -101,7 +101,11 @@ bool ReplacingFile::Commit(std::string& error) {
         const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             tempname_ = RandomSibling(final_);
-            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, tempname_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            // Without /proc, AT_EMPTY_PATH does the same for a privileged process.
+            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, tempname_.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0 ||
+                (errno != EEXIST &&
+                 linkat(fd_, "", AT_FDCWD, tempname_.c_str(), AT_EMPTY_PATH) == 0))
                 break;
             const int err = errno;
             tempname_.clear();
