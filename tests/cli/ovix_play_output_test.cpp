@@ -207,18 +207,21 @@ TEST(OvixPlayOutput, AClosedPipeOnStderrDoesNotKillTheRun) {
 }
 
 // Programs whose output is their purpose say so when it cannot be written.
-TEST(OvixPlayOutput, HelpVersionAndInfoFailWhenStdoutCannotBeWritten) {
-    for (const char* option : {"--help", "--version", "--info"}) {
+// Programs whose output is their purpose say so when it cannot be written: -o - as well.
+TEST(OvixPlayOutput, HelpVersionInfoAndDashFailWhenStdoutCannotBeWritten) {
+    for (const char* option : {"--help", "--version", "--info", "-o-"}) {
         for (const std::string out : {"/dev/full", ""}) {
             ScratchDir dir;
             SpawnIo io;
             io.out = out;
             io.err = dir.File("err");
-            const pid_t pid =
-                SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play", {option, kDemoPsg}, io);
+            const pid_t pid = SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play",
+                                           {"-q", option, kDemoPsg}, io);
             EXPECT_EQ(WaitChild(pid), 1) << option << " " << out;
-            EXPECT_NE(ReadText(dir.File("err")).find("ovix-play: write error: "), std::string::npos)
-                << option << " " << out << ": " << ReadText(dir.File("err"));
+            const std::string err = ReadText(dir.File("err"));
+            EXPECT_TRUE(err.find("ovix-play: write error: ") != std::string::npos ||
+                        err.find("write failed (No space left on device)") != std::string::npos)
+                << option << " " << out << ": " << err;
         }
     }
 }
