@@ -65,6 +65,7 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (options.info) return FinishStdout(RunInfo(options, files));
+    if (options.wavpath == "-" && stdoutclosed) return FinishStdout(kExitOk); // nowhere to go
     const bool batch =
         !options.wavpath.empty() && options.wavpath != "-" && IsBatchOutput(options.wavpath);
     if (!batch && (!options.outputformat.empty() || options.force || options.jobs != 0)) {
