@@ -95,6 +95,7 @@ struct AlsaOutput final : PcmOutput {
         return text;
     }
     bool Paces() const override { return pacing; }
+    bool Declicks() const override { return true; }
     uint32_t PieceFrames() const override { return period; }
 
     PcmHandle pcm;

@@ -3,6 +3,7 @@
 #include "platform/audio/headless_target.h"
 #include "platform/audio/test_device.h"
 #include "platform/audio/wave_device.h"
+#include "tests/support/fades.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,52 @@ TEST_F(AudioTest, AlsaFilePcmWritesWhatWasPlayed) {
     const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     std::vector<uint8_t> expected = a;
     expected.insert(expected.end(), b.begin(), b.end());
-    EXPECT_EQ(file, expected);
+    // The sound fades in over its first 5 ms (220 frames); no end was marked: no fade out.
+    ASSERT_EQ(file.size(), expected.size());
+    ExpectFaded(file, 0, expected, expected.size() / 2, 2, 220, true, false);
+}
+
+TEST_F(AudioTest, AlsaVolumeChangesGlideInsteadOfStepping) {
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "out.raw";
+    SetAudioDevice("file:'" + path + "',raw");
+    const WaveFormat f = Format(2, 16, 44100);
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, f, &target), kWaveOk);
+    // Three buffers of 50 ms, both channels at 0x4000; half volume once the first is played.
+    std::vector<uint8_t> data(4 * 2205);
+    for (size_t i = 0; i < data.size(); i += 2)
+        data[i] = 0x00, data[i + 1] = 0x40;
+    WaveHeader h[3];
+    for (WaveHeader& x : h) {
+        x.data = data.data(), x.length = static_cast<uint32_t>(data.size());
+        ASSERT_EQ(WaveOutPrepareHeader(d, &x), kWaveOk);
+        ASSERT_EQ(WaveOutWrite(d, &x), kWaveOk);
+    }
+    ASSERT_TRUE(WaitFor([&] { return target.posts.load() >= 1; }));
+    ASSERT_EQ(WaveOutSetVolume(d, 0x80008000), kWaveOk);
+    ASSERT_TRUE(WaitFor([&] { return target.posts.load() == 3; }));
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), 3 * data.size());
+    const size_t samples = file.size() / 2;
+    // After the 5 ms fade in: from full to half volume (0x4000 to 0x2000) in steps of at most
+    // 0x4000 over 5 ms at the full range's pace, on each channel.
+    for (uint32_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(Sample16(file, 2 * 220 + c), 0x4000) << c;
+        EXPECT_EQ(Sample16(file, samples - 2 + c), 0x2000) << c;
+        int32_t steps = 0;
+        for (size_t i = 2 * 221 + c; i < samples; i += 2) {
+            const int32_t step = Sample16(file, i - 2) - Sample16(file, i);
+            ASSERT_GE(step, 0) << i;
+            ASSERT_LE(step, 0x4000 / 220 + 1) << i;
+            steps += step != 0;
+        }
+        EXPECT_GE(steps, 100) << c; // about 110 frames (2.5 ms) for half the range
+    }
 }
 
 TEST_F(AudioTest, AlsaPcmIsOpenedInTheSampleFormatOfEachOutputFormat) {
