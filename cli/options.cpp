@@ -19,6 +19,7 @@ const char kUsageText[] =
     "  --device NAME    ALSA device (default: $OVIX_AUDIO_DEVICE, else \"default\"); \"null\" "
     "for a silent device\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
+    "  --quality Q      default (the described renderer) or hq (band-limited, no DC)\n"
     "  -q, --quiet      no progress line;   -h, --help;   --version\n";
 
 namespace {
@@ -68,7 +69,21 @@ bool ParsePanLetter(char ch, Pan& pan) {
     return false;
 }
 
-enum class Opt { Wav, Format, Rate, Speed, Pan, Mute, Volume, Device, Info, Quiet, Help, Version };
+enum class Opt {
+    Wav,
+    Format,
+    Rate,
+    Speed,
+    Pan,
+    Mute,
+    Volume,
+    Device,
+    Info,
+    Quiet,
+    Help,
+    Version,
+    Quality
+};
 
 struct OptEntry {
     const char* longname;
@@ -77,12 +92,13 @@ struct OptEntry {
     Opt opt;
 };
 constexpr OptEntry kOpts[] = {
-    {"wav", 'o', true, Opt::Wav},     {"format", 0, true, Opt::Format},
-    {"rate", 0, true, Opt::Rate},     {"speed", 0, true, Opt::Speed},
-    {"pan", 0, true, Opt::Pan},       {"mute", 0, true, Opt::Mute},
-    {"volume", 0, true, Opt::Volume}, {"device", 0, true, Opt::Device},
-    {"info", 0, false, Opt::Info},    {"quiet", 'q', false, Opt::Quiet},
-    {"help", 'h', false, Opt::Help},  {"version", 0, false, Opt::Version},
+    {"wav", 'o', true, Opt::Wav},       {"format", 0, true, Opt::Format},
+    {"rate", 0, true, Opt::Rate},       {"speed", 0, true, Opt::Speed},
+    {"pan", 0, true, Opt::Pan},         {"mute", 0, true, Opt::Mute},
+    {"volume", 0, true, Opt::Volume},   {"device", 0, true, Opt::Device},
+    {"info", 0, false, Opt::Info},      {"quiet", 'q', false, Opt::Quiet},
+    {"help", 'h', false, Opt::Help},    {"version", 0, false, Opt::Version},
+    {"quality", 0, true, Opt::Quality},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -135,6 +151,10 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
         return {};
     case Opt::Quiet:
         o.quiet = true;
+        return {};
+    case Opt::Quality:
+        if (v != "default" && v != "hq") return bad;
+        o.quality = v == "hq" ? 1 : 0;
         return {};
     case Opt::Help:
         st = ParseStatus::Help;

@@ -23,6 +23,7 @@ struct PlayOptions {
     std::string device;      // empty: the environment's choice
     bool info = false;
     bool quiet = false;
+    int32_t quality = 0; // session.quality: 0 default, 1 hq (engine/render_hq.h)
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError };
