@@ -143,7 +143,8 @@ inline uint64_t SkipSamples(Counter& g, uint64_t n) {
 // read (a counter may stand above a period just written), then, from locals, only the
 // generators whose passes are heard sample by sample, a constant output in between, and the
 // others skipped at once at the end. Writes aychip back.
-template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, const MixTable& mix) {
+template <bool Stereo, typename Sink>
+void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
     AyChip& c = aychip;
     // 0..2 the tones, 3 the noise, 4 the envelope.
     Counter g[5];
@@ -200,12 +201,7 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
         }
     };
     auto put = [&](size_t k) __attribute__((always_inline)) {
-        if constexpr (Stereo) {
-            const uint16_t pair[2] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
-            std::memcpy(out + 2 * k, pair, sizeof pair);
-        } else {
-            out[k] = static_cast<uint16_t>(left);
-        }
+        sink.Put(k, left, right);
     };
     // A pass (or several) of generator k in this sample; its counter is above its period.
     auto pass = [&](int k) __attribute__((always_inline)) {
@@ -255,8 +251,7 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
             for (const Counter& k : g)
                 m = std::min(m, k.left);
             // m - 1 samples with no heard pass: the output holds; then sample m.
-            for (size_t s = j, last = j + m - 1; s < last; ++s)
-                put(s);
+            sink.Hold(j, j + m - 1, left, right);
             bool changed = false;
 #pragma GCC unroll 5
             for (int k = 0; k < 5; ++k) {
@@ -303,6 +298,61 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
     c.envlevel = el;
 }
 
+// Where the chip's words go: every sample into a buffer, or only the changes.
+template <bool Stereo> struct BufferSink {
+    uint16_t* out;
+    void Put(size_t k, uint32_t left, uint32_t right) {
+        if constexpr (Stereo) {
+            const uint16_t pair[2] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
+            std::memcpy(out + 2 * k, pair, sizeof pair);
+        } else {
+            out[k] = static_cast<uint16_t>(left);
+        }
+    }
+    void Hold(size_t from, size_t to, uint32_t left, uint32_t right) {
+        for (size_t k = from; k < to; ++k)
+            Put(k, left, right);
+    }
+};
+
+struct EdgeSink {
+    ChipEdge* edges;
+    size_t count;
+    uint32_t left, right; // the output as it stands
+    void Put(size_t k, uint32_t l, uint32_t r) {
+        if (l == left && r == right) return;
+        edges[count++] = {static_cast<uint32_t>(k), static_cast<int32_t>(l - left),
+                          static_cast<int32_t>(r - right)};
+        left = l;
+        right = r;
+    }
+    void Hold(size_t, size_t, uint32_t, uint32_t) {} // the output stands
+};
+
+// n chip samples from the queued events, event i applied before sample due(stamp i) and never
+// before the event ahead of it.
+template <bool Stereo, typename Sink, typename Due>
+void RenderSamples(Sink& sink, size_t n, Due due) {
+    // Read once a frame: the user-interface thread may change it while a song plays, and a
+    // change is heard from the next frame, 20 ms later at most.
+    const MixTable& mix = MixFor(session.channelmask.load(std::memory_order_relaxed), Stereo);
+    const uint32_t count = std::min(eventqueue.count, kMaxEvents);
+    uint32_t i = 0; // runs on through the frame: queue order is application order
+    size_t next = count > 0 ? due(eventqueue.stamps[0]) : n;
+    size_t j = 0;
+    while (j < n) {
+        while (i < count && next <= j) {
+            WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
+            ++i;
+            next = i < count ? due(eventqueue.stamps[i]) : n;
+        }
+        // Up to the sample at which the next event falls due; it waits for the one before it.
+        const size_t end = std::min(next, n);
+        RunSamples<Stereo>(sink, j, end, mix);
+        j = end;
+    }
+}
+
 template <bool Stereo> void RenderChip() {
     constexpr size_t kWords = Stereo ? 2 : 1;
     std::vector<uint16_t>& out = session.chipbuffer;
@@ -312,26 +362,9 @@ template <bool Stereo> void RenderChip() {
     chipsamples = std::min(chipsamples, out.size() / kWords); // never past the buffer
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(chipsamples * kWords), out.end(),
               uint16_t{0});
-
-    // Read once a frame: the user-interface thread may change it while a song plays, and a
-    // change is heard from the next frame, 20 ms later at most.
-    const MixTable& mix = MixFor(session.channelmask.load(std::memory_order_relaxed), Stereo);
-
-    const uint32_t count = std::min(eventqueue.count, kMaxEvents);
-    uint32_t i = 0; // runs on through the frame: queue order is application order
-    size_t j = 0;
-    while (j < chipsamples) {
-        const uint32_t due = j < samplestampcount ? samplestamps[j] : kFrameTicks;
-        while (i < count && eventqueue.stamps[i] < due) {
-            WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
-            ++i;
-        }
-        // Up to the sample at which the next event falls due; it waits for the one before it.
-        const size_t end =
-            i < count ? std::max(DueSample(eventqueue.stamps[i], chipsamples), j + 1) : chipsamples;
-        RunSamples<Stereo>(out.data(), j, end, mix);
-        j = end;
-    }
+    BufferSink<Stereo> sink{out.data()};
+    RenderSamples<Stereo>(sink, chipsamples,
+                          [chipsamples](uint32_t stamp) { return DueSample(stamp, chipsamples); });
 }
 
 } // namespace
@@ -342,4 +375,28 @@ void RenderChipStereo() {
 
 void RenderChipMono() {
     RenderChip<false>();
+}
+
+void RenderChipSamples(uint16_t* out, size_t n, bool stereo, DueSampleFn due, const void* context) {
+    auto at = [due, n, context](uint32_t stamp) { return due(stamp, n, context); };
+    if (stereo) {
+        BufferSink<true> sink{out};
+        RenderSamples<true>(sink, n, at);
+    } else {
+        BufferSink<false> sink{out};
+        RenderSamples<false>(sink, n, at);
+    }
+}
+
+size_t RenderChipEdges(size_t n, bool stereo, DueSampleFn due, const void* context, ChipEdge* edges,
+                       uint16_t output[2]) {
+    auto at = [due, n, context](uint32_t stamp) { return due(stamp, n, context); };
+    EdgeSink sink{edges, 0, output[0], stereo ? output[1] : 0u};
+    if (stereo)
+        RenderSamples<true>(sink, n, at);
+    else
+        RenderSamples<false>(sink, n, at);
+    output[0] = static_cast<uint16_t>(sink.left);
+    output[1] = static_cast<uint16_t>(sink.right);
+    return sink.count;
 }

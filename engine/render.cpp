@@ -2,6 +2,7 @@
 
 #include "engine/capture.h"
 #include "engine/chip.h"
+#include "engine/render_hq.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
 
@@ -191,16 +192,20 @@ void RenderFrame() {
         return;
     }
     const bool one = session.SBOversample.load() <= 1;
-    if (!one) std::fill(session.framebuffer.begin(), session.framebuffer.end(), uint16_t{0});
-    if (session.SBStereo.load() == 1)
-        RenderChipStereo();
-    else
-        RenderChipMono();
-    if (one) {
-        SmoothAndConvertOne();
+    if (HqActive()) {
+        RenderFrameHq();
     } else {
-        AverageAndSmooth();
-        Convert();
+        if (!one) std::fill(session.framebuffer.begin(), session.framebuffer.end(), uint16_t{0});
+        if (session.SBStereo.load() == 1)
+            RenderChipStereo();
+        else
+            RenderChipMono();
+        if (one) {
+            SmoothAndConvertOne();
+        } else {
+            AverageAndSmooth();
+            Convert();
+        }
     }
     FrameSink* sink = session.framesink.load();
     Deliver(sink);
