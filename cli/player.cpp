@@ -188,8 +188,13 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                               std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start)
                                   .count());
             // Until the song has opened, the text is still the previous song's (or empty).
-            const std::string text = nowplaying.Get();
-            status.Show(text.empty() ? file : text, session.progresspercent.load(), seconds);
+            // The line is only a view: when memory runs out for its text, the song plays on
+            // and its thread is still awaited (a joinable thread must never be unwound).
+            try {
+                const std::string text = nowplaying.Get();
+                status.Show(text.empty() ? file : text, session.progresspercent.load(), seconds);
+            } catch (const std::bad_alloc&) {
+            }
             std::this_thread::sleep_for(kPoll);
         }
         playback.join();
