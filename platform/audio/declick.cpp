@@ -22,14 +22,32 @@ void Store(const WaveFormat& f, int32_t s, uint8_t* p) {
 
 } // namespace
 
+int32_t FadeGain(uint32_t k, uint32_t n) {
+    const double x = std::numbers::pi * (k + 1) / static_cast<double>(n + 1);
+    return static_cast<int32_t>(std::lround(32768.0 * (1.0 - std::cos(x)) / 2.0));
+}
+
+uint32_t FadeFrames(uint32_t rate) {
+    return std::max<uint32_t>(1, rate * kDeclickMs / 1000);
+}
+
+std::vector<uint8_t> FadeOutFrom(const WaveFormat& f, const uint8_t* frame) {
+    const uint32_t n = FadeFrames(f.nSamplesPerSec), bytes = f.wBitsPerSample / 8;
+    std::vector<uint8_t> out(static_cast<size_t>(n) * f.nBlockAlign);
+    for (uint32_t i = 0; i < n; ++i) {
+        const int32_t gain = FadeGain(n - 1 - i, n); // n - i frames left
+        for (uint32_t c = 0; c < f.nChannels; ++c)
+            Store(f, Sample(f, frame + c * bytes) * gain / 32768,
+                  out.data() + static_cast<size_t>(i) * f.nBlockAlign + c * bytes);
+    }
+    return out;
+}
+
 Declicker::Declicker(const WaveFormat& format) : format_(format) {
-    const uint32_t n = std::max<uint32_t>(1, format.nSamplesPerSec * kDeclickMs / 1000);
-    // Raised cosine, strictly between 0 and 1: (1 - cos(pi (k + 1) / (n + 1))) / 2.
+    const uint32_t n = FadeFrames(format.nSamplesPerSec);
     fade_.resize(n);
     for (uint32_t k = 0; k < n; ++k)
-        fade_[k] = static_cast<int32_t>(std::lround(
-            32768.0 * (1.0 - std::cos(std::numbers::pi * (k + 1) / static_cast<double>(n + 1))) /
-            2.0));
+        fade_[k] = FadeGain(k, n);
     glide_ = static_cast<int32_t>((0xFFFF + n - 1) / n);
 }
 

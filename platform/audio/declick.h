@@ -10,6 +10,16 @@
 
 inline constexpr uint32_t kDeclickMs = 5; // each fade, and a glide over the whole volume range
 
+// The gain (Q15) of a fade's frame: k from 0 (nearly 0) to n - 1 (nearly 1), a raised cosine
+// strictly between 0 and 1: (1 - cos(pi (k + 1) / (n + 1))) / 2.
+int32_t FadeGain(uint32_t k, uint32_t n);
+// Frames of one fade at rate.
+uint32_t FadeFrames(uint32_t rate);
+
+// A fade out from one sample frame to 0 (FadeFrames frames): what a card is given when its
+// sound is cut (a stop), instead of a jump from wherever the sound was.
+std::vector<uint8_t> FadeOutFrom(const WaveFormat& format, const uint8_t* frame);
+
 class Declicker {
   public:
     explicit Declicker(const WaveFormat& format);

@@ -95,6 +95,12 @@ void PlayerDevice::Loop() {
         playedframes += n / align;
         if (position >= usable) FinishFront();
     }
+    // A close right behind a reset can end the loop before it saw the reset: the output still
+    // holds sound, which it cuts (fading it) before it is closed.
+    if (seen != generation) {
+        lock.unlock();
+        output_->Drop();
+    }
 }
 
 namespace {
