@@ -65,7 +65,9 @@ void BuildResidual() {
     for (int p = 0; p <= kPhases; ++p)
         for (int i = 0; i < kTaps; ++i) {
             const int k = i * kPhases + p; // distance i - kHalf + p / kPhases
-            const double unit = k >= kHalf * kPhases ? 1.0 : 0.0;
+            // The unit step by the tap, not the distance: row kPhases is the limit of the
+            // rows before it, so that interpolating towards it never crosses the step.
+            const double unit = i >= kHalf ? 1.0 : 0.0;
             residual[static_cast<size_t>(p * kTaps + i)] = static_cast<float>(s[k] / total - unit);
         }
 }
