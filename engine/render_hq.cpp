@@ -65,7 +65,9 @@ void BuildResidual() {
     for (int p = 0; p <= kPhases; ++p)
         for (int i = 0; i < kTaps; ++i) {
             const int k = i * kPhases + p; // distance i - kHalf + p / kPhases
-            const double unit = k >= kHalf * kPhases ? 1.0 : 0.0;
+            // The unit step by the tap, not the distance: row kPhases is the limit of the
+            // rows before it, so that interpolating towards it never crosses the step.
+            const double unit = i >= kHalf ? 1.0 : 0.0;
             residual[static_cast<size_t>(p * kTaps + i)] = static_cast<float>(s[k] / total - unit);
         }
 }
@@ -206,24 +208,24 @@ void RenderFrameHq() {
     const bool bits16 = session.SB16Bits.load() != 0;
     const size_t span = samples + 2 * kHalf;
     const double a = hq.highpass;
-    for (int ch = 0; ch < channels; ++ch) {
-        const float* shape = hq.shape[ch].data();
-        const int32_t* height = hq.height[ch].data();
-        int32_t level = hq.level[ch];
-        double in = hq.hpin[ch], y = hq.hpout[ch];
-        uint8_t* o = out + ch * (bits16 ? 2 : 1);
-        const size_t stride = static_cast<size_t>(channels) * (bits16 ? 2 : 1);
-        for (size_t k = 0; k < samples; ++k, o += stride) {
-            level += height[k];
-            const double x = level + static_cast<double>(shape[k]);
-            y = a * (y + x - in);
-            in = x;
-            PutSample(o, Clamp16(y), bits16);
+    // Both channels side by side, so that the high-pass chains of the two overlap.
+    const float* shape[2] = {hq.shape[0].data(), hq.shape[1].data()};
+    const int32_t* height[2] = {hq.height[0].data(), hq.height[1].data()};
+    int32_t level[2] = {hq.level[0], hq.level[1]};
+    double in[2] = {hq.hpin[0], hq.hpin[1]}, y[2] = {hq.hpout[0], hq.hpout[1]};
+    for (size_t k = 0; k < samples; ++k)
+        for (int ch = 0; ch < channels; ++ch) {
+            level[ch] += height[ch][k];
+            const double x = level[ch] + static_cast<double>(shape[ch][k]);
+            y[ch] = a * y[ch] + a * (x - in[ch]);
+            in[ch] = x;
+            out = PutSample(out, Clamp16(y[ch]), bits16);
         }
-        if (std::abs(y) < 1e-20) y = 0; // no subnormals in a long silence
-        hq.level[ch] = level;
-        hq.hpin[ch] = in;
-        hq.hpout[ch] = y;
+    for (int ch = 0; ch < channels; ++ch) {
+        if (std::abs(y[ch]) < 1e-20) y[ch] = 0; // no subnormals in a long silence
+        hq.level[ch] = level[ch];
+        hq.hpin[ch] = in[ch];
+        hq.hpout[ch] = y[ch];
     }
     for (int ch = 0; ch < channels; ++ch) {
         float* s = hq.shape[ch].data();
