@@ -1,5 +1,5 @@
 // ovix-play --quality: hq renders through the whole program (its silence is 0, not -32768),
-// default is the described renderer byte for byte, anything else is a usage error.
+// default is the exact renderer byte for byte, anything else is a usage error.
 #include "child_process.h"
 
 #include <gtest/gtest.h>
