@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -67,11 +68,15 @@ struct AlsaOutput final : PcmOutput {
     // Keeps what was written, the last ring's worth, to know what the card is sounding.
     void Remember(const uint8_t* bytes, size_t count) {
         if (history.empty()) return;
-        for (size_t i = 0; i < count; ++i) {
-            history[at] = bytes[i];
-            at = at + 1 == history.size() ? 0 : at + 1;
-        }
         written += count / format.nBlockAlign;
+        if (count > history.size()) { // only the last ring's worth matters
+            bytes += count - history.size();
+            count = history.size();
+        }
+        const size_t first = std::min(count, history.size() - at);
+        std::memcpy(history.data() + at, bytes, first);
+        std::memcpy(history.data(), bytes + first, count - first);
+        at = (at + count) % history.size();
     }
 
     bool Play(const uint8_t* bytes, uint32_t frames) override {

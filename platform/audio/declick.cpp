@@ -1,7 +1,10 @@
 #include "platform/audio/declick.h"
 
+#include "platform/audio/device_internal.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -63,6 +66,16 @@ void Declicker::Process(uint32_t volume, const uint8_t* src, uint8_t* dst, uint3
         settled_ = true;
     }
     const uint32_t n = static_cast<uint32_t>(fade_.size());
+    // Settled, no fade due in these frames: the volume alone (the common case, played as is).
+    if (!armed_ && faded_ >= n && current_[0] == target[0] && current_[1] == target[1] &&
+        (endframes == kNoEnd || endframes > uint64_t{frames} + n)) {
+        const size_t count = static_cast<size_t>(frames) * format_.nBlockAlign;
+        if (target[0] == 0xFFFF && target[1] == 0xFFFF)
+            std::memcpy(dst, src, count);
+        else
+            ApplyVolume(format_, volume, src, dst, count);
+        return;
+    }
     for (uint32_t i = 0; i < frames; ++i, src += channels * bytes, dst += channels * bytes) {
         if (armed_) {
             bool sound = false;

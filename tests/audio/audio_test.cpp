@@ -291,6 +291,33 @@ TEST_F(AudioTest, AlsaSoundCutByAStopFadesOutInsteadOfJumping) {
     }
 }
 
+TEST_F(AudioTest, AlsaEightBitSoundFadesFromAndToItsMidpoint) {
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "out.raw";
+    SetAudioDevice("file:'" + path + "',raw");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(1, 8, 22050), &target), kWaveOk);
+    // Zero bytes, as a silent buffer holds them: unsigned 8-bit, so the bottom of the range.
+    std::vector<uint8_t> data(2205);
+    WaveHeader h;
+    h.data = data.data(), h.length = static_cast<uint32_t>(data.size());
+    ASSERT_EQ(WaveOutPrepareHeader(d, &h), kWaveOk);
+    ASSERT_EQ(WaveOutWrite(d, &h), kWaveOk);
+    ASSERT_TRUE(WaitFor([&] { return target.posts.load() == 1; }));
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), data.size() + 110); // and the close's 5 ms fade back
+    EXPECT_GE(file.front(), 0x7F);
+    EXPECT_EQ(file[110], 0x00);
+    EXPECT_EQ(file[data.size() - 1], 0x00);
+    EXPECT_GE(file.back(), 0x7F);
+    for (size_t i = 1; i < file.size(); ++i)
+        ASSERT_LE(std::abs(file[i] - file[i - 1]), 4) << i;
+}
+
 TEST_F(AudioTest, AlsaPcmIsOpenedInTheSampleFormatOfEachOutputFormat) {
     const TestFolder folder("ovix-alsa");
     ASSERT_FALSE(folder.Path().empty());
