@@ -122,7 +122,14 @@ struct Counter {
 // Samples until c + k d passes p, for c <= p.
 inline uint32_t SamplesToPass(const Counter& g) {
     if (g.d == 0 || g.p == kPeriodUnset) return kNever;
-    return (g.p - g.c) / g.d + 1;
+    // Short periods (the noise's, mostly) pass every sample or two: no division for them.
+    uint32_t room = g.p - g.c;
+    if (room < g.d) return 1;
+    room -= g.d;
+    if (room < g.d) return 2;
+    room -= g.d;
+    if (room < g.d) return 3;
+    return room / g.d + 3;
 }
 
 // n samples of a generator that is not heard, at once: where n single steps leave the counter
