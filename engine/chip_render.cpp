@@ -2,9 +2,11 @@
 // into session.chipbuffer. Integers only; nothing is allocated.
 //
 // The frame is cut at the samples where queued events fall due; between two such samples no
-// register changes, so the chip runs there from locals, and the mix is worked out again only
-// at a sample where a generator has passed its period. Every sample still advances every
-// counter and compares it with its period, so the state after each sample is the rules' own.
+// register changes, so the chip runs there from locals. A generator whose passes are heard is
+// followed from pass to pass, the output held in between; one that cannot be heard (its gate
+// shut, or its channels silent) is taken over the whole run at once, to the same counter and
+// the same number of passes that single steps give. The state after every frame, and every
+// word, are the rules' own (tests/chip checks them against a literal reading).
 #include "engine/chip.h"
 
 #include "engine/session.h"
