@@ -2,9 +2,11 @@
 // into session.chipbuffer. Integers only; nothing is allocated.
 //
 // The frame is cut at the samples where queued events fall due; between two such samples no
-// register changes, so the chip runs there from locals, and the mix is worked out again only
-// at a sample where a generator has passed its period. Every sample still advances every
-// counter and compares it with its period, so the state after each sample is the rules' own.
+// register changes, so the chip runs there from locals. A generator whose passes are heard is
+// followed from pass to pass, the output held in between; one that cannot be heard (its gate
+// shut, or its channels silent) is taken over the whole run at once, to the same counter and
+// the same number of passes that single steps give. The state after every frame, and every
+// word, are the rules' own (tests/chip checks them against a literal reading).
 #include "engine/chip.h"
 
 #include "engine/session.h"
@@ -122,7 +124,14 @@ struct Counter {
 // Samples until c + k d passes p, for c <= p.
 inline uint32_t SamplesToPass(const Counter& g) {
     if (g.d == 0 || g.p == kPeriodUnset) return kNever;
-    return (g.p - g.c) / g.d + 1;
+    // Short periods (the noise's, mostly) pass every sample or two: no division for them.
+    uint32_t room = g.p - g.c;
+    if (room < g.d) return 1;
+    room -= g.d;
+    if (room < g.d) return 2;
+    room -= g.d;
+    if (room < g.d) return 3;
+    return room / g.d + 3;
 }
 
 // n samples of a generator that is not heard, at once: where n single steps leave the counter

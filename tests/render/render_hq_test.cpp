@@ -118,21 +118,28 @@ TEST_F(HqTest, ToneAboveNyquistIsGoneButFoldsBackInTheDefaultMode) {
     EXPECT_GT(hi - lo, 8000);
 }
 
-// Period 100 (1108.4 Hz): its fundamental keeps the square's 4 / pi * 16383 / 2, to 0.1 dB.
+// Periods 100 (1108 Hz) and 7 (15.8 kHz, near the top of the pass band): the fundamental keeps
+// the square's 4 / pi * 16383 / 2, to 0.1 dB (the square's edges are exact, so any change is
+// the low-pass's).
 TEST_F(HqTest, InBandToneKeepsItsLevel) {
-    Open();
-    ToneA(100);
-    Frames(60);
-    const std::vector<int32_t> s = Samples();
-    const double f = 44100.0 / (200 / (329426.0 / 65536)); // 200 ticks a period
-    double re = 0, im = 0;
-    const size_t from = 22050, n = 22050;
-    for (size_t k = from; k < from + n; ++k) {
-        re += s[k] * std::cos(2 * M_PI * f * static_cast<double>(k) / 44100);
-        im += s[k] * std::sin(2 * M_PI * f * static_cast<double>(k) / 44100);
+    for (uint16_t period : {100, 7}) {
+        SCOPED_TRACE(period);
+        sink.bytes.clear();
+        Open();
+        ToneA(period);
+        Frames(60);
+        const std::vector<int32_t> s = Samples();
+        const double f = 44100.0 / (2 * period / (329426.0 / 65536)); // 2 * period ticks
+        double re = 0, im = 0;
+        const size_t from = 22050, n = 22050;
+        for (size_t k = from; k < from + n; ++k) {
+            re += s[k] * std::cos(2 * M_PI * f * static_cast<double>(k) / 44100);
+            im += s[k] * std::sin(2 * M_PI * f * static_cast<double>(k) / 44100);
+        }
+        const double amplitude = 2 * std::hypot(re, im) / static_cast<double>(n);
+        EXPECT_NEAR(20 * std::log10(amplitude / (4 / M_PI * 16383 / 2)), 0.0, 0.1);
+        TearDown();
     }
-    const double amplitude = 2 * std::hypot(re, im) / static_cast<double>(n);
-    EXPECT_NEAR(20 * std::log10(amplitude / (4 / M_PI * 16383 / 2)), 0.0, 0.1);
 }
 
 struct PanCase {
