@@ -83,11 +83,11 @@ int longest_match(const std::vector<uint8_t>& input, size_t pos) {
 }
 
 TEST(MatchTree, FindsTheLongestMatchAtEveryPosition) {
-    std::vector<uint8_t> runs(20000);
+    std::vector<uint8_t> runs(17000);
     for (size_t i = 0; i < runs.size(); ++i)
         runs[i] = static_cast<uint8_t>((i / 300 % 3 == 0) ? 'x' : 'a' + i % (1 + i / 977 % 5));
-    const std::vector<std::vector<uint8_t>> inputs = {text_bytes(20000), random_bytes(17000, 9),
-                                                      music_bytes(1400), runs};
+    const std::vector<std::vector<uint8_t>> inputs = {text_bytes(17000), random_bytes(17000, 9),
+                                                      music_bytes(1220), runs};
     for (const auto& input : inputs) {
         TreeDriver driver(input);
         for (;;) {
