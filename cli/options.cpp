@@ -19,7 +19,7 @@ const char kUsageText[] =
     "  --device NAME    ALSA device (default: $OVIX_AUDIO_DEVICE, else \"default\"); \"null\" "
     "for a silent device\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
-    "  --quality Q      default (the described renderer) or hq (band-limited, no DC)\n"
+    "  --quality Q      default, or hq: band-limited (no aliasing) and no DC\n"
     "  -q, --quiet      no progress line;   -h, --help;   --version\n";
 
 namespace {
