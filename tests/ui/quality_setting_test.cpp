@@ -98,25 +98,29 @@ class QualitySettingTest : public PlaybackTest, public ::testing::WithParamInter
     }
 
     // Runs the program's start and plays `song` to its end; the bytes the device played. The
-    // device plays a buffer only once the renderer has handed its packet over, as a sound
-    // card does (it takes a packet's time to play one): a buffer finished at once would
-    // play whatever of the first packet had been rendered by then.
+    // device plays as a sound card does, taking time for each buffer (here 100 ms, more than
+    // twice a packet's 40 ms, as slack for a loaded machine): the first two buffers are queued
+    // at once and filled while queued, so a buffer finished at once would play whatever of its
+    // packet had been rendered by then.
     std::vector<uint8_t> PlayThrough(const std::string& song) {
         TakeTestDevicePlayed();
         RunModal([&](PlayerDialog&) {
             PressPlay(song);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            auto next = std::chrono::steady_clock::now() + kBufferTime;
             while (LookNow() != kIdle || PlaybackThreadRunning()) {
                 ASSERT_LT(std::chrono::steady_clock::now(), end) << "the song never ended";
-                if (session.readyflag.load() != 0 || session.stopflag.load() != 0 ||
-                    !PlaybackThreadRunning())
+                if (std::chrono::steady_clock::now() >= next) {
                     FinishTestBuffer();
+                    next = std::chrono::steady_clock::now() + kBufferTime;
+                }
                 QCoreApplication::processEvents();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
         return TakeTestDevicePlayed();
     }
+    static constexpr auto kBufferTime = std::chrono::milliseconds(100);
     std::vector<uint8_t> Render(std::vector<std::string> options, const std::string& song) {
         options.insert(options.end(), {"--format", GetParam().format, "--rate", GetParam().rate});
         return OvixPlayRender(options, song, dir_ + "/render.wav");
