@@ -120,6 +120,7 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
     StatusLine status(false);
     BoxWatch boxes(status);
     ConfigureSession(options);
+    songrepeat = 1; // the song's own frames, whatever --loop says
     ProbeSink probe;
     CountSink counter;
     if (options.json) {

@@ -42,6 +42,8 @@ const char kUsageText[] =
     "                   POS, DUR and S: m:ss, m:ss.fff, seconds (12.5) or frames of 1/50 s "
     "(750f);\n"
     "                   a time falls in its frame; with --speed, times are of the output\n"
+    "  --loop N         each song N times in a row, seamless (1 to 100, default 1): a VTX or YM\n"
+    "                   song repeats from its loop frame, PSG and AZX from the start\n"
     "  --quality Q      default (one chip sample an output sample) or hq (band-limited, no DC "
     "offset)\n"
     "  -q, --quiet      no progress line;   -h, --help;   -V, --version\n"
@@ -51,6 +53,8 @@ const char kUsageText[] =
 namespace {
 
 constexpr int32_t kMinRate = 8000, kMaxRate = 96000;
+// --loop's bound: a day-long song a hundred times still counts in the players' positions.
+constexpr int32_t kMaxLoops = 100;
 
 // A whole number of at most 9 digits (no sign); false for anything else.
 bool ParseWhole(const std::string& text, int32_t& value) {
@@ -118,6 +122,7 @@ enum class Opt {
     Force,
     Jobs,
     Quality,
+    Loop,
 };
 
 struct OptEntry {
@@ -138,6 +143,7 @@ constexpr OptEntry kOpts[] = {
     {"json", 0, false, Opt::Json},    {"output-format", 0, true, Opt::OutputFormat},
     {"force", 0, false, Opt::Force},  {"jobs", 'j', true, Opt::Jobs},
     {"chip", 0, true, Opt::Chip},     {"quality", 0, true, Opt::Quality},
+    {"loop", 0, true, Opt::Loop},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -194,6 +200,10 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
     case Opt::Quality:
         if (v != "default" && v != "hq") return bad;
         o.quality = v == "hq" ? 1 : 0;
+        return {};
+    case Opt::Loop:
+        if (!ParseWhole(v, n) || n < 1 || n > kMaxLoops) return bad;
+        o.loop = n;
         return {};
     case Opt::Help:
         st = ParseStatus::Help;
