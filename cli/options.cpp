@@ -35,9 +35,10 @@ const char kUsageText[] =
     "  --output-format K  batch: wav (default), flac, ogg or opus\n"
     "  -j, --jobs N     batch: songs rendered at once (default: one per core)\n"
     "  --force          batch: replace files that exist\n"
-    "  --start POS      with --wav: each song from POS on (rendered silently up to it, so the\n"
-    "                   output is exactly that part of the full render)\n"
-    "  --length DUR     with --wav: at most DUR of each song;  --end POS: up to POS\n"
+    "  --start POS      each song from POS on (rendered silently up to it, so the output is\n"
+    "                   exactly that part of the full render; in live play, playback starts "
+    "there)\n"
+    "  --length DUR     at most DUR of each song;  --end POS: up to POS\n"
     "  --fade S         with --wav: the last S (up to 60 s) of each song's output fade to silence\n"
     "                   POS, DUR and S: m:ss, m:ss.fff, seconds (12.5) or frames of 1/50 s "
     "(750f);\n"
@@ -323,9 +324,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (o.endframe != 0 && o.endframe <= o.startframe)
             return UsageError("--end " + FormatPosition(o.endframe) + " is not after --start " +
                               FormatPosition(o.startframe));
-        // Live play goes through the device, which takes every frame the song renders.
-        if (o.Planned() && o.wavpath.empty())
-            return UsageError("--start, --length, --end and --fade render to a file: add --wav");
+        // A fade holds the song's last frames back until its end, which the device cannot wait
+        // for; a start, a length or an end also work in live play.
+        if (o.fadeframes != 0 && o.wavpath.empty())
+            return UsageError("--fade renders to a file: add --wav");
     }
     // Speed 0 holds the first frame for ever: a capture would never end.
     if (result.status == ParseStatus::Run && !o.wavpath.empty() && o.m_speed == 0 && !o.info)

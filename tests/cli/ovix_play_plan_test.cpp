@@ -126,7 +126,7 @@ TEST(OvixPlayPlan, BadPlansAreUsageErrors) {
           {"--start", "10", "--end", "500f", "--wav", "x.wav", kDemoPsg},
           {"--length", "1", "--end", "2", "--wav", "x.wav", kDemoPsg},
           {"--start", "1:2", "--wav", "x.wav", kDemoPsg},
-          {"--start", "10", kDemoPsg}}) { // live play takes every frame
+          {"--fade", "3", kDemoPsg}}) { // live play cannot hold the end back for a fade
         const ChildResult r = RunOvixPlay(args);
         EXPECT_EQ(r.status, 2) << args[1] << " " << r.err;
         EXPECT_FALSE(std::filesystem::exists("x.wav"));
