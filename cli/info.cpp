@@ -3,6 +3,7 @@
 #include "cli/configure.h"
 #include "cli/json.h"
 #include "cli/player.h"
+#include "cli/song_list.h"
 #include "cli/terminal_text.h"
 #include "engine/capture.h"
 #include "engine/session.h"
@@ -145,17 +146,9 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
             failed = true;
             continue;
         }
-        std::vector<std::string> songs;
-        if (!IsPlaylistName(file)) {
-            songs.push_back(file);
-        } else if (std::vector<uint8_t> text; ReadWholeFile(file, text) == ReadResult::Ok) {
-            // The lines exactly as the playlist routine takes them.
-            songs = PlaylistLines(
-                std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-        } else {
-            ShowMessageBox("Couldn't open the file", nullptr, BoxIcon::None);
-            failed = true;
-        }
+        const uint64_t listboxes = boxes.Count();
+        const std::vector<std::string> songs = SongsOf(file); // as the playlist routine plays them
+        if (boxes.Count() != listboxes) failed = true;
         for (const std::string& song : songs) {
             const uint64_t boxesbefore = boxes.Count();
             session.stopflag = 0;
