@@ -69,11 +69,17 @@ const char* SongFormat(const std::string& path) {
     return "";
 }
 
-// What only a VTX header says: the chip ("AY" or "YM", by its signature) and the loop frame
-// (16-bit at offset 3). Empty and -1 for other files.
-void VtxHeaderFacts(const std::string& path, std::string& chip, int64_t& loop) {
+// What the file says of its chip and loop frame: a VTX header its chip ("AY" or "YM", by its
+// signature) and its loop frame (16-bit at offset 3); a YM file the YM2149 and the loop frame
+// its player read (songloopframe). Empty and -1 for other files.
+void HeaderFacts(const std::string& path, std::string& chip, int64_t& loop) {
     chip.clear();
     loop = -1;
+    if (std::string(SongFormat(path)) == "ym") {
+        loop = songloopframe.load();
+        if (loop >= 0) chip = "YM"; // -1: the file was refused before its header was read
+        return;
+    }
     std::vector<uint8_t> bytes;
     if (std::string(SongFormat(path)) != "vtx" || ReadWholeFile(path, bytes) != ReadResult::Ok ||
         bytes.size() < 16)
@@ -93,7 +99,7 @@ std::string NotesLine() {
 std::string InfoJson(const std::string& path, uint64_t frames) {
     std::string chip;
     int64_t loop = -1;
-    VtxHeaderFacts(path, chip, loop);
+    HeaderFacts(path, chip, loop);
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.2f", static_cast<double>(frames) / 50.0);
     std::string j = "{\"path\":" + JsonString(path) + ",\"format\":" + JsonString(SongFormat(path));

@@ -154,6 +154,7 @@ void PlayYm() {
     }
     PublishHeader(song);
     PublishNotes(song);
+    songloopframe = song.loopframe;
     OpenSongOutput();
     PlayFrames(song);
 }
