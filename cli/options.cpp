@@ -335,3 +335,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return UsageError("--speed 0 never ends a song: refused with --wav");
     return result;
 }
+
+std::vector<std::string> LongOptionNames() {
+    std::vector<std::string> names;
+    for (const OptEntry& e : kOpts)
+        names.emplace_back(e.longname);
+    return names;
+}

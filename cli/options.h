@@ -58,3 +58,7 @@ struct ParseResult {
 // Repeated options: the last one counts, except --mute, whose channels add up. Not reentrant
 // (getopt's state is global): the main thread parses once.
 ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The long names of every option ParseOptions takes (without "--"), for the check that the
+// usage text names them all.
+std::vector<std::string> LongOptionNames();
