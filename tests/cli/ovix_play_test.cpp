@@ -306,27 +306,37 @@ TEST(OvixPlayDevice, LivePlayFromStartPlaysExactlyTheSliceOnTheTestDevice) {
         ResetNoiseSeed(); // as the program starts: the capture ran in a fresh process
         std::atomic<int> interrupted{0};
         std::atomic<bool> done{false};
+        std::atomic<uint64_t> begun{0}; // frames the song has begun to render
+        songframehooks.observer = [&](const FrameEventQueue&) { ++begun; };
         int status = -1;
         std::thread player([&] {
             status = RunPlayer(options, {song}, interrupted);
             done = true;
         });
+        // The device has no clock of its own; a real one, slower than the render, plays buffer
+        // k while the render fills the next packet, k + 1 (frames start + 32(k + 1) on) into
+        // the buffer queued behind it. So buffer k is played only once a frame past packet k + 1
+        // has begun, or the render has stood at its end a while (waiting for the device), or
+        // the song is winding down.
         std::vector<uint8_t> played;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done.load() && std::chrono::steady_clock::now() < deadline) {
-            // The device has no clock of its own: it plays a buffer only after a packet is
-            // ready, and then some time for the render to fill the next one (a packet renders
-            // in well under a millisecond), as a real device, slower than the render, finds it.
-            if (session.readyflag.load() != 0 || session.stopflag.load() != 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-                FinishTestBuffer();
-            }
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        uint64_t k = 0, last = 0;
+        auto since = Clock::now();
+        while (!done.load() && Clock::now() < deadline) {
+            const uint64_t n = begun.load();
+            if (n != last) last = n, since = Clock::now();
+            const uint64_t need = c.start + 32 * (k + 2);
+            const bool ready =
+                n > need || (n == need && Clock::now() - since > std::chrono::milliseconds(200));
+            if ((ready || session.stopflag.load() != 0) && FinishTestBuffer() == 1) ++k;
             const std::vector<uint8_t> more = TakeTestDevicePlayed();
             played.insert(played.end(), more.begin(), more.end());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (!done.load()) interrupted = 1;
         player.join();
+        songframehooks = SongFrameHooks{};
         EXPECT_EQ(status, kExitOk) << c.song;
         const auto at = std::search(played.begin(), played.end(), slice.begin(), slice.end());
         ASSERT_NE(at, played.end())
