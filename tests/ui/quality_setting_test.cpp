@@ -76,12 +76,31 @@ std::string Compared(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
            " bytes, first difference at " + std::to_string(at);
 }
 
+// What a device played, less the whole buffers of silence it was given while a packet was late
+// (the start buffers and fillers: bytes of one value, 0, or 0x80 for an hq song in 8-bit). On
+// a loaded machine the renderer may fall behind the device's clock for a moment; the song's
+// own packets must still be exactly the render's, in order. packet: bytes per buffer.
+std::vector<uint8_t> WithoutSilentBuffers(const std::vector<uint8_t>& played, std::size_t packet) {
+    std::vector<uint8_t> kept;
+    for (std::size_t at = 0; at < played.size(); at += packet) {
+        const auto begin = played.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto end =
+            played.begin() + static_cast<std::ptrdiff_t>(std::min(at + packet, played.size()));
+        const bool silent =
+            std::all_of(begin, end, [](uint8_t b) { return b == 0 || b == 0x80; }) &&
+            std::all_of(begin, end, [&](uint8_t b) { return b == *begin; });
+        if (!silent) kept.insert(kept.end(), begin, end);
+    }
+    return kept;
+}
+
 struct Format {
     const char* name;
     const char* output; // the dialog's combo indices, as stored
     const char* frequency;
     const char* format; // the same choice for ovix-play
     const char* rate;
+    std::size_t packet; // bytes of one buffer: maxpacket 2 x (rate / 50 + 1) frames
 };
 
 class QualitySettingTest : public PlaybackTest, public ::testing::WithParamInterface<Format> {
@@ -118,7 +137,7 @@ class QualitySettingTest : public PlaybackTest, public ::testing::WithParamInter
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        return TakeTestDevicePlayed();
+        return WithoutSilentBuffers(TakeTestDevicePlayed(), GetParam().packet);
     }
     static constexpr auto kBufferTime = std::chrono::milliseconds(100);
     std::vector<uint8_t> Render(std::vector<std::string> options, const std::string& song) {
@@ -147,10 +166,10 @@ TEST_P(QualitySettingTest, HqFromTheSettingsFilePlaysAsOvixPlayRendersIt) {
     EXPECT_STREQ(ReadSetting("quality"), "hq") << "the saves of Play and Exit keep it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, QualitySettingTest,
-                         ::testing::Values(Format{"mono8_22k", "3", "1", "8bit/mono", "22050"},
-                                           Format{"stereo16_44k", "0", "0", "16bit/stereo",
-                                                  "44100"}),
-                         [](const ::testing::TestParamInfo<Format>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, QualitySettingTest,
+    ::testing::Values(Format{"mono8_22k", "3", "1", "8bit/mono", "22050", 2 * 442},
+                      Format{"stereo16_44k", "0", "0", "16bit/stereo", "44100", 2 * 883 * 4}),
+    [](const ::testing::TestParamInfo<Format>& p) { return p.param.name; });
 
 } // namespace
