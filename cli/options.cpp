@@ -35,6 +35,8 @@ const char kUsageText[] =
     "  --output-format K  batch: wav (default), flac, ogg or opus\n"
     "  -j, --jobs N     batch: songs rendered at once (default: one per core)\n"
     "  --force          batch: replace files that exist\n"
+    "  --stems DIR      render each song to DIR/NAME.mix.wav and each channel alone to\n"
+    "                   DIR/NAME.A.wav, .B.wav, .C.wav (as --mute of the other two), in one pass\n"
     "  --start POS      with --wav: each song from POS on (rendered silently up to it, so the\n"
     "                   output is exactly that part of the full render)\n"
     "  --length DUR     with --wav: at most DUR of each song;  --end POS: up to POS\n"
@@ -115,6 +117,7 @@ enum class Opt {
     OutputFormat,
     Force,
     Jobs,
+    Stems,
 };
 
 struct OptEntry {
@@ -134,7 +137,7 @@ constexpr OptEntry kOpts[] = {
     {"end", 0, true, Opt::End},       {"fade", 0, true, Opt::Fade},
     {"json", 0, false, Opt::Json},    {"output-format", 0, true, Opt::OutputFormat},
     {"force", 0, false, Opt::Force},  {"jobs", 'j', true, Opt::Jobs},
-    {"chip", 0, true, Opt::Chip},
+    {"chip", 0, true, Opt::Chip},     {"stems", 0, true, Opt::Stems},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -221,6 +224,10 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
     case Opt::Json:
         o.json = true;
         return {};
+    case Opt::Stems:
+        if (v.empty()) return bad;
+        o.stemsdir = v;
+        return {};
     case Opt::Start:
         return ParsePosition(v, o.startframe) ? std::string() : bad;
     case Opt::Length:
@@ -306,12 +313,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (o.endframe != 0 && o.endframe <= o.startframe)
             return UsageError("--end " + FormatPosition(o.endframe) + " is not after --start " +
                               FormatPosition(o.startframe));
+        if (!o.stemsdir.empty() && !o.wavpath.empty())
+            return UsageError("--stems writes its own files: drop --wav");
         // Live play goes through the device, which takes every frame the song renders.
-        if (o.Planned() && o.wavpath.empty())
+        if (o.Planned() && o.wavpath.empty() && o.stemsdir.empty())
             return UsageError("--start, --length, --end and --fade render to a file: add --wav");
     }
     // Speed 0 holds the first frame for ever: a capture would never end.
-    if (result.status == ParseStatus::Run && !o.wavpath.empty() && o.m_speed == 0 && !o.info)
+    if (result.status == ParseStatus::Run && (!o.wavpath.empty() || !o.stemsdir.empty()) &&
+        o.m_speed == 0 && !o.info)
         return UsageError("--speed 0 never ends a song: refused with --wav");
     return result;
 }
