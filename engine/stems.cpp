@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct Stems {
     std::vector<uint16_t> chip[kStemChannels]; // each channel's chip words, as chipbuffer
     int32_t lastleft[kStemChannels] = {kNoSample, kNoSample, kNoSample};
     int32_t lastright[kStemChannels] = {kNoSample, kNoSample, kNoSample};
+    std::vector<uint8_t> bytes; // a stem frame's PCM
     MixTable mix;
 };
 
@@ -235,12 +237,101 @@ template <bool Stereo> void RenderStems() {
     }
 }
 
+// A stem's frame into PCM by the frame renderer's own rule at an oversample of 1 (sample 0 as
+// the chip made it, then y = (y + 3 x) / 4 from the last sample of the frame before), run by
+// run: a channel's words hold between generator passes, and within such a run y - x goes to
+// floor((y - x) / 4) each sample, so after a few samples it is 0 or -1 and y holds too. From
+// there to the run's end the PCM is a fill. ovix_play_stems_test holds the bytes to the
+// renderer's.
+template <bool Stereo, bool Bits16>
+void ConvertStem(const uint16_t* chip, int32_t& lastleft, int32_t& lastright, uint8_t* out) {
+    const int32_t samples = session.SBSamples;
+    constexpr int32_t kStep = Stereo ? 2 : 1;
+    constexpr int32_t kBytes = kStep * (Bits16 ? 2 : 1);         // PCM bytes of one sample
+    using Word = std::conditional_t<Stereo, uint32_t, uint16_t>; // one sample's chip words
+    auto put = [out](int32_t k, uint32_t w) {
+        if constexpr (Bits16) {
+            // w - 32768 as a 16-bit little-endian word
+            const uint8_t pair[2] = {static_cast<uint8_t>(w & 0xFF),
+                                     static_cast<uint8_t>((w >> 8) ^ 0x80)};
+            std::memcpy(out + 2 * k, pair, 2);
+        } else {
+            out[k] = static_cast<uint8_t>(w >> 8);
+        }
+    };
+    put(0, chip[0]);
+    if constexpr (Stereo) put(1, chip[1]);
+    if (samples < 2) return;
+    int32_t yl = lastleft != kNoSample ? lastleft : chip[kStep];
+    int32_t yr = lastright;
+    if constexpr (Stereo)
+        if (yr == kNoSample) yr = chip[kStep + 1];
+    auto settled = [](int32_t y, int32_t x) { return y - x == 0 || y - x == -1; };
+    int32_t j = 1;
+    while (j < samples) {
+        const int32_t xl = chip[j * kStep];
+        const int32_t xr = Stereo ? chip[j * kStep + 1] : 0;
+        yl = (yl + 3 * xl) >> 2;
+        put(j * kStep, static_cast<uint32_t>(yl));
+        if constexpr (Stereo) {
+            yr = (yr + 3 * xr) >> 2;
+            put(j * kStep + 1, static_cast<uint32_t>(yr));
+        }
+        ++j;
+        if (!settled(yl, xl) || (Stereo && !settled(yr, xr))) continue;
+        // y holds while x does: the rest of the run is the same PCM, compared and filled a
+        // block at a time (plain loops the compiler widens) and then sample by sample.
+        Word x;
+        std::memcpy(&x, chip + (j - 1) * kStep, sizeof x);
+        uint8_t pcm[kBytes];
+        std::memcpy(pcm, out + (j - 1) * kBytes, kBytes);
+        constexpr int32_t kBlock = 16;
+        while (j + kBlock <= samples) {
+            bool same = true;
+            for (int32_t i = 0; i < kBlock; ++i) {
+                Word w;
+                std::memcpy(&w, chip + (j + i) * kStep, sizeof w);
+                same &= w == x;
+            }
+            if (!same) break;
+            for (int32_t i = 0; i < kBlock; ++i)
+                std::memcpy(out + (j + i) * kBytes, pcm, kBytes);
+            j += kBlock;
+        }
+        for (; j < samples; ++j) {
+            Word w;
+            std::memcpy(&w, chip + j * kStep, sizeof w);
+            if (w != x) break;
+            std::memcpy(out + j * kBytes, pcm, kBytes);
+        }
+    }
+    lastleft = yl;
+    if constexpr (Stereo) lastright = yr;
+}
+
+// Converts one stem's chip words; false where the fast rule does not apply (oversampling),
+// and ConvertChipFrame must do it.
+bool ConvertStem(const std::vector<uint16_t>& chip, int32_t& lastleft, int32_t& lastright,
+                 uint8_t* out) {
+    if (session.SBOversample.load() > 1) return false;
+    const bool stereo = session.channelcount == 2, bits16 = session.SB16Bits.load() != 0;
+    if (stereo)
+        bits16 ? ConvertStem<true, true>(chip.data(), lastleft, lastright, out)
+               : ConvertStem<true, false>(chip.data(), lastleft, lastright, out);
+    else
+        bits16 ? ConvertStem<false, true>(chip.data(), lastleft, lastright, out)
+               : ConvertStem<false, false>(chip.data(), lastleft, lastright, out);
+    return true;
+}
+
 // RenderFrame's chip step while stems are on: the pass, then each channel's frame converted
 // with its own smoothing state and handed to its sink. The mix is left in chipbuffer.
 void RenderStemsFrame() {
     const size_t size = session.chipbuffer.size();
     for (std::vector<uint16_t>& c : stems.chip)
         if (c.size() != size) c.assign(size, 0);
+    if (stems.bytes.size() != session.framebytes.size())
+        stems.bytes.assign(session.framebytes.size(), 0);
     // The output has just opened (a new song): every stem's smoothing starts afresh with it.
     if (session.lastleft == kNoSample)
         for (int c = 0; c < kStemChannels; ++c)
@@ -254,6 +345,10 @@ void RenderStemsFrame() {
     const size_t count =
         static_cast<size_t>(session.framewords) * (session.SB16Bits.load() == 1 ? 2 : 1);
     for (int c = 0; c < kStemChannels; ++c) {
+        if (ConvertStem(stems.chip[c], stems.lastleft[c], stems.lastright[c], stems.bytes.data())) {
+            (void)stems.sinks[c]->WriteFrame(stems.bytes.data(), count);
+            continue;
+        }
         std::swap(session.chipbuffer, stems.chip[c]);
         session.lastleft = stems.lastleft[c];
         session.lastright = stems.lastright[c];
@@ -283,4 +378,5 @@ void EndStems() {
         stems.sinks[c] = nullptr;
         stems.chip[c] = {};
     }
+    stems.bytes = {};
 }
