@@ -279,23 +279,31 @@ void ConvertStem(const uint16_t* chip, int32_t& lastleft, int32_t& lastright, ui
         }
         ++j;
         if (!settled(yl, xl) || (Stereo && !settled(yr, xr))) continue;
-        // y holds while x does: the rest of the run is the same PCM, compared and filled a
-        // block at a time (plain loops the compiler widens) and then sample by sample.
+        // y holds while x does: the rest of the run is the same PCM, compared and filled 64
+        // bits at a time over blocks of 16 samples, and then sample by sample.
         Word x;
         std::memcpy(&x, chip + (j - 1) * kStep, sizeof x);
         uint8_t pcm[kBytes];
         std::memcpy(pcm, out + (j - 1) * kBytes, kBytes);
+        uint64_t x64 = 0, pcm64 = 0;
+        for (size_t i = 0; i < 8 / sizeof x; ++i)
+            x64 |= uint64_t{x} << (8 * sizeof x * i);
+        for (int32_t i = 0; i < 8 / kBytes; ++i)
+            std::memcpy(reinterpret_cast<uint8_t*>(&pcm64) + i * kBytes, pcm, kBytes);
         constexpr int32_t kBlock = 16;
+        constexpr int32_t kChip64 = kBlock * static_cast<int32_t>(sizeof(Word)) / 8;
+        constexpr int32_t kPcm64 = kBlock * kBytes / 8;
         while (j + kBlock <= samples) {
-            bool same = true;
-            for (int32_t i = 0; i < kBlock; ++i) {
-                Word w;
-                std::memcpy(&w, chip + (j + i) * kStep, sizeof w);
-                same &= w == x;
+            const uint8_t* words = reinterpret_cast<const uint8_t*>(chip + j * kStep);
+            uint64_t diff = 0;
+            for (int32_t i = 0; i < kChip64; ++i) {
+                uint64_t w;
+                std::memcpy(&w, words + 8 * i, 8);
+                diff |= w ^ x64;
             }
-            if (!same) break;
-            for (int32_t i = 0; i < kBlock; ++i)
-                std::memcpy(out + (j + i) * kBytes, pcm, kBytes);
+            if (diff != 0) break;
+            for (int32_t i = 0; i < kPcm64; ++i)
+                std::memcpy(out + j * kBytes + 8 * i, &pcm64, 8);
             j += kBlock;
         }
         for (; j < samples; ++j) {
