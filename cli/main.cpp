@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -89,6 +90,15 @@ int Run(int argc, char** argv) {
 // Memory can run out before the engine's own checked steps are reached (the option texts, the
 // list of names): that is a message and exit 1, not an abort.
 int main(int argc, char** argv) {
+    // Under so tight a limit that the C++ runtime could not set aside its reserve for
+    // exceptions at start-up, the first bad_alloc could not even be thrown (an abort): a heap
+    // that cannot give more than that reserve is told the same way, before anything else.
+    if (void* room = std::malloc(256 * 1024)) {
+        std::free(room);
+    } else {
+        std::fputs("ovix-play: not enough memory\n", stderr);
+        return kExitFailed;
+    }
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -107,6 +107,20 @@ void RunStems(uint16_t* const* out, size_t j, size_t end, const MixTable& mix) {
             }
         }
     };
+    // A long held stretch [from, until): one output after the other, each a plain fill.
+    auto hold = [&](size_t from, size_t until) {
+#pragma GCC unroll 4
+        for (int o = 0; o < 4; ++o) {
+            if constexpr (Stereo) {
+                const uint16_t pair[2] = {static_cast<uint16_t>(left[o]),
+                                          static_cast<uint16_t>(right[o])};
+                for (size_t k = from; k < until; ++k)
+                    std::memcpy(out[o] + 2 * k, pair, sizeof pair);
+            } else {
+                std::fill(out[o] + from, out[o] + until, static_cast<uint16_t>(left[o]));
+            }
+        }
+    };
     // A pass (or several) of generator k in this sample; its counter is above its period.
     auto pass = [&](int k) __attribute__((always_inline)) {
         const uint32_t n = PassPeriods(g[k].c, g[k].p);
@@ -155,8 +169,11 @@ void RunStems(uint16_t* const* out, size_t j, size_t end, const MixTable& mix) {
             for (const Counter& k : g)
                 m = std::min(m, k.left);
             // m - 1 samples with no heard pass: the output holds; then sample m.
-            for (size_t s = j, last = j + m - 1; s < last; ++s)
-                put(s);
+            if (m > 32)
+                hold(j, j + m - 1);
+            else
+                for (size_t s = j, last = j + m - 1; s < last; ++s)
+                    put(s);
             bool changed = false;
 #pragma GCC unroll 5
             for (int k = 0; k < 5; ++k) {

@@ -108,10 +108,13 @@ Frames ReadPsg(const std::string& path) {
     return frames;
 }
 
-// The whole tune (258 s, 12,900 frames), as ovix-play renders it.
+// A whole tune, as ovix-play renders it: state.range(2) 0 airrr17_GOLD_AXE.psg (258 s), 1
+// airrr17_Dizzy_X.psg (177 s).
 void BM_PsgTune(benchmark::State& state) {
-    static const Frames frames =
-        ReadPsg(std::string(OVIX_CORPUS_DIR) + "/psg/airrr17_GOLD_AXE.psg");
+    static const Frames tunes[2] = {
+        ReadPsg(std::string(OVIX_CORPUS_DIR) + "/psg/airrr17_GOLD_AXE.psg"),
+        ReadPsg(std::string(OVIX_CORPUS_DIR) + "/psg/airrr17_Dizzy_X.psg")};
+    const Frames& frames = tunes[state.range(2)];
     if (frames.empty()) {
         state.SkipWithError("no corpus tune");
         return;
@@ -128,6 +131,6 @@ void BM_PsgTune(benchmark::State& state) {
         static_cast<double>(frames.size()) / 50.0, benchmark::Counter::kIsIterationInvariantRate);
     Label(state);
 }
-BENCHMARK(BM_PsgTune)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PsgTune)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
