@@ -13,6 +13,7 @@ void ConfigureSession(const PlayOptions& options) {
     session.SBStereo = format.stereo;
     session.SBRate = options.rate;
     session.SBOversample = 1;
+    session.quality = options.quality;
     session.speedfactor = SpeedFactor(options.m_speed);
     session.channelmask = StartChannelMask(options);
     chipchoice = options.chip;

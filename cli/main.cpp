@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -67,6 +68,7 @@ int Run(int argc, char** argv) {
         return kExitFailed;
     }
     if (options.info) return FinishStdout(RunInfo(options, files));
+    if (options.wavpath == "-" && stdoutclosed) return FinishStdout(kExitOk); // nowhere to go
     const bool batch =
         !options.wavpath.empty() && options.wavpath != "-" && IsBatchOutput(options.wavpath);
     if (!batch && (!options.outputformat.empty() || options.force || options.jobs != 0)) {
@@ -85,20 +87,31 @@ int Run(int argc, char** argv) {
     return RunPlayer(options, files, StopSignal());
 }
 
+// With no memory left even for an exception object (a tiny address-space limit), the runtime
+// ends the program through terminate: that too is the message and exit 1. Any other uncaught
+// exception keeps the default abort, so a real fault still leaves its core.
+[[noreturn]] void OnTerminate() {
+    bool nomemory = true;
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+        } catch (...) {
+            nomemory = false;
+        }
+    }
+    if (!nomemory) std::abort();
+    static const char kText[] = "ovix-play: not enough memory\n";
+    (void)!write(2, kText, sizeof kText - 1);
+    _exit(kExitFailed);
+}
+
 } // namespace
 
 // Memory can run out before the engine's own checked steps are reached (the option texts, the
 // list of names): that is a message and exit 1, not an abort.
 int main(int argc, char** argv) {
-    // Under so tight a limit that the C++ runtime could not set aside its reserve for
-    // exceptions at start-up, the first bad_alloc could not even be thrown (an abort): a heap
-    // that cannot give more than that reserve is told the same way, before anything else.
-    if (void* room = std::malloc(256 * 1024)) {
-        std::free(room);
-    } else {
-        std::fputs("ovix-play: not enough memory\n", stderr);
-        return kExitFailed;
-    }
+    std::set_terminate(OnTerminate);
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -44,6 +44,8 @@ const char kUsageText[] =
     "                   POS, DUR and S: m:ss, m:ss.fff, seconds (12.5) or frames of 1/50 s "
     "(750f);\n"
     "                   a time falls in its frame; with --speed, times are of the output\n"
+    "  --quality Q      default (one chip sample an output sample) or hq (band-limited, no DC "
+    "offset)\n"
     "  -q, --quiet      no progress line;   -h, --help;   -V, --version\n"
     "Short options bundle (-qo out.wav); a long option may be cut to any unambiguous prefix\n"
     "(--vol 0) and take its value after '=' (--rate=22050); '--' ends the options.\n";
@@ -117,6 +119,7 @@ enum class Opt {
     OutputFormat,
     Force,
     Jobs,
+    Quality,
     Stems,
 };
 
@@ -137,7 +140,8 @@ constexpr OptEntry kOpts[] = {
     {"end", 0, true, Opt::End},       {"fade", 0, true, Opt::Fade},
     {"json", 0, false, Opt::Json},    {"output-format", 0, true, Opt::OutputFormat},
     {"force", 0, false, Opt::Force},  {"jobs", 'j', true, Opt::Jobs},
-    {"chip", 0, true, Opt::Chip},     {"stems", 0, true, Opt::Stems},
+    {"chip", 0, true, Opt::Chip},     {"quality", 0, true, Opt::Quality},
+    {"stems", 0, true, Opt::Stems},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -190,6 +194,10 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
         return {};
     case Opt::Quiet:
         o.quiet = true;
+        return {};
+    case Opt::Quality:
+        if (v != "default" && v != "hq") return bad;
+        o.quality = v == "hq" ? 1 : 0;
         return {};
     case Opt::Help:
         st = ParseStatus::Help;
@@ -315,6 +323,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                               FormatPosition(o.startframe));
         if (!o.stemsdir.empty() && !o.wavpath.empty())
             return UsageError("--stems writes its own files: drop --wav");
+        // The stems' one pass is the default renderer's; hq renders each output on its own.
+        if (!o.stemsdir.empty() && o.quality != 0)
+            return UsageError("--stems renders at the default quality: drop --quality hq");
         // Live play goes through the device, which takes every frame the song renders.
         if (o.Planned() && o.wavpath.empty() && o.stemsdir.empty())
             return UsageError("--start, --length, --end and --fade render to a file: add --wav");

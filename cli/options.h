@@ -41,6 +41,7 @@ struct PlayOptions {
     bool Planned() const {
         return startframe != 0 || lengthframes != 0 || endframe != 0 || fadeframes != 0;
     }
+    int32_t quality = 0; // session.quality: 0 default, 1 hq (engine/render_hq.h)
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError };

@@ -1,13 +1,10 @@
 #include "cli/player.h"
 
+#include "cli/capture_output.h"
 #include "cli/configure.h"
 #include "cli/planned_run.h"
-#include "cli/replacing_file.h"
-#include "cli/same_file.h"
-#include "cli/sndfile_writer.h"
 #include "cli/statusline.h"
 #include "cli/terminal_text.h"
-#include "cli/wav_writer.h"
 #include "engine/capture.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
@@ -24,8 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -61,14 +56,15 @@ class CountingSink final : public FrameSink {
     std::atomic<uint64_t> frames_{0};
 };
 
-// Standard output can take the true sizes at the end: a regular file written from its start,
-// not in append mode (where pwrite would append). A pipe gets the streaming header.
-bool StdoutRewritable() {
-    struct stat st {};
-    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    return fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
-           (flags & O_APPEND) == 0 && lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0;
-}
+// The writer of a live run: takes nothing, never fails.
+class IdleWriter final : public OutputWriter {
+  public:
+    bool Start() override { return true; }
+    bool WriteFrame(const uint8_t*, size_t) override { return false; }
+    WriteStatus Finish() override { return WriteStatus::Ok; }
+    WriteStatus Status() const override { return WriteStatus::Ok; }
+    std::string ErrorText() const override { return "ok"; }
+};
 
 // The dialog's Stop: the playback winds down, and no further song of a list starts.
 void RequestStop() {
@@ -91,57 +87,19 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     const uint16_t channels = format.stereo != 0 ? 2 : 1;
     const uint16_t bits = format.bits16 != 0 ? 16 : 8;
 
-    // "-o -": WAV on standard output, for pipes.
-    const bool tostdout = capture && options.wavpath == "-";
-    const OutputKind kind = tostdout ? OutputKind::Wav : OutputKindOf(options.wavpath);
-    // Checked before anything is created: the output must not be any song the run reaches.
-    if (capture && !tostdout) {
-        const std::string song = SongAtOutput(options.wavpath, files);
-        if (!song.empty()) {
-            std::fprintf(stderr, "ovix-play: --wav %s would overwrite a song it is to play (%s)\n",
-                         TerminalText(options.wavpath).c_str(), TerminalText(song).c_str());
-            return kExitUsage;
-        }
-        const std::string problem = OutputFormatProblem(kind, static_cast<uint32_t>(options.rate));
-        if (!problem.empty()) {
-            std::fprintf(stderr, "ovix-play: %s: %s\n", TerminalText(options.wavpath).c_str(),
-                         problem.c_str());
-            return kExitUsage;
-        }
+    // The writer is there in live play too (unused), so the loop below has one shape.
+    IdleWriter idle;
+    CaptureOutput output(RequestStop);
+    if (capture) {
+        const int opened = output.Open(options, files);
+        if (opened != kExitOk) return opened;
     }
-    ReplacingFile out;
-    int fd = -1;
-    bool seekable = false;
-    if (tostdout) {
-        fd = STDOUT_FILENO;
-        seekable = StdoutRewritable();
-    } else if (capture) {
-        std::string error;
-        if (!out.Open(options.wavpath, error)) {
-            std::fprintf(stderr, "ovix-play: %s: cannot create the file (%s)\n",
-                         TerminalText(options.wavpath).c_str(), error.c_str());
-            return kExitFailed;
-        }
-        fd = out.Fd();
-        seekable = out.Seekable();
-    }
-    const auto rate = static_cast<uint32_t>(options.rate);
-    std::unique_ptr<OutputWriter> writer;
-    if (kind == OutputKind::Wav)
-        writer = std::make_unique<WavWriter>(fd, seekable, rate, channels, bits, RequestStop);
-    else
-        writer = std::make_unique<SndfileWriter>(fd, kind, rate, channels, bits, RequestStop);
-    OutputWriter& wav = *writer;
+    OutputWriter& wav = capture ? output.Writer() : idle;
     CountingSink counter(wav);
     PlanSink plansink(counter, SampleFormat{format.bits16 != 0, channels}, [] {
         session.stopflag = 1; // the plan's end: this song ends, the next one starts
     });
     if (capture) {
-        if (!wav.Start()) {
-            std::fprintf(stderr, "ovix-play: %s: %s\n", TerminalText(options.wavpath).c_str(),
-                         wav.ErrorText().c_str());
-            return kExitFailed;
-        }
         session.framesink = &counter;
     } else {
         WaveFormat wf;
@@ -176,8 +134,10 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     bool failed = false, stopped = false;
     // With a plan the run expands playlists itself, so that each song gets the plan.
     const bool planned = options.Planned();
+    // Stopped: by a signal or a failed write (not by playingflag, which the main thread sets
+    // only after the playback thread has started).
     PlannedRun run{plansink, PlanFromOptions(options), [&] { return boxes.Count(); },
-                   [&] { return session.playingflag.load() == 0; }};
+                   [&] { return interrupted.load() != 0 || wav.Status() != WriteStatus::Ok; }};
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
         if (wav.Status() != WriteStatus::Ok) break; // the first failed write ends the run
@@ -228,8 +188,13 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                               std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start)
                                   .count());
             // Until the song has opened, the text is still the previous song's (or empty).
-            const std::string text = nowplaying.Get();
-            status.Show(text.empty() ? file : text, session.progresspercent.load(), seconds);
+            // The line is only a view: when memory runs out for its text, the song plays on
+            // and its thread is still awaited (a joinable thread must never be unwound).
+            try {
+                const std::string text = nowplaying.Get();
+                status.Show(text.empty() ? file : text, session.progresspercent.load(), seconds);
+            } catch (const std::bad_alloc&) {
+            }
             std::this_thread::sleep_for(kPoll);
         }
         playback.join();
@@ -245,32 +210,8 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     session.framesink = nullptr;
 
     if (capture) {
-        // A failed write leaves the target as it was; a stop or the end keeps a whole file.
-        const WriteStatus written = wav.Finish();
-        std::string error;
-        if (written == WriteStatus::WriteFailed) {
-            out.Discard();
-            std::fprintf(stderr, "ovix-play: %s: %s%s\n", TerminalText(options.wavpath).c_str(),
-                         wav.ErrorText().c_str(), tostdout ? "" : "; the file is left as it was");
-            return kExitFailed;
-        }
-        if (!tostdout && !out.Commit(error)) {
-            std::fprintf(stderr, "ovix-play: %s: cannot write the file (%s)\n",
-                         TerminalText(options.wavpath).c_str(), error.c_str());
-            return kExitFailed;
-        }
-        if (written != WriteStatus::Ok) {
-            std::fprintf(stderr, "ovix-play: %s: %s; it holds what fits\n",
-                         TerminalText(options.wavpath).c_str(), wav.ErrorText().c_str());
-            return kExitFailed;
-        }
-        if (!options.quiet) {
-            const uint64_t seconds = counter.Frames() / 50;
-            std::fprintf(stderr, "ovix-play: wrote %s (%llu:%02llu)\n",
-                         TerminalText(options.wavpath).c_str(),
-                         static_cast<unsigned long long>(seconds / 60),
-                         static_cast<unsigned long long>(seconds % 60));
-        }
+        const int closed = output.Close(counter.Frames(), options.quiet);
+        if (closed != kExitOk) return closed;
     }
     if (stopped || interrupted.load() != 0) return kExitInterrupted;
     return failed ? kExitFailed : kExitOk;

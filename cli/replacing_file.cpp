@@ -63,10 +63,13 @@ bool ReplacingFile::Open(const std::string& target, std::string& error) {
         return true;
     }
     folder_ = FolderOf(final_);
-    const mode_t mode = CreationMode();
+    // A replaced file keeps its permissions; a new one gets those fopen would give it.
+    struct stat old {};
+    const mode_t mode = stat(final_.c_str(), &old) == 0 ? (old.st_mode & 07777) : CreationMode();
     fd_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd_ >= 0) {
         unnamed_ = true;
+        (void)fchmod(fd_, mode); // O_TMPFILE's mode is cut by the umask like any other
     } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
         // No unnamed files on this file system: a named one, removed again on every way out
         // the program can handle.
@@ -98,7 +101,11 @@ bool ReplacingFile::Commit(std::string& error) {
         const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             tempname_ = RandomSibling(final_);
-            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, tempname_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            // Without /proc, AT_EMPTY_PATH does the same for a privileged process.
+            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, tempname_.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0 ||
+                (errno != EEXIST &&
+                 linkat(fd_, "", AT_FDCWD, tempname_.c_str(), AT_EMPTY_PATH) == 0))
                 break;
             const int err = errno;
             tempname_.clear();

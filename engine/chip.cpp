@@ -1,6 +1,7 @@
 // Chip state, reset, register writes and the noise shift register.
 #include "engine/chip.h"
 
+#include "engine/render_hq.h"
 #include "engine/session.h"
 
 #include <algorithm>
@@ -61,6 +62,12 @@ void ScaleVolumeTable() {
 namespace {
 
 void SetIncrements() {
+    if (HqActive()) { // one chip sample per tone tick: the chip's own increments
+        aychip.toneinc = 65536;
+        aychip.noiseinc = 32768;
+        aychip.envinc = chipmodel.type == ChipType::Ym ? 256 : 128;
+        return;
+    }
     uint32_t oversample = session.SBOversample.load();
     if (oversample == 0) oversample = 1;
     int32_t rate = session.SBRate.load();
@@ -86,6 +93,7 @@ void SetEnvelopeGeometry() {
 } // namespace
 
 void ApplyChipModel() {
+    ResetHq();
     SetIncrements();
     SetEnvelopeGeometry();
     ScaleVolumeTable();
@@ -98,6 +106,7 @@ void ResetChip() {
     FillSampleStamps(samples * oversample);
 
     aychip = AyChip{}; // every period unset, all six disable bits set, the rest 0
+    ResetHq();
     SetIncrements();
     SetEnvelopeGeometry();
 

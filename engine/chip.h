@@ -5,6 +5,7 @@
 
 #include "engine/chip_tables.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // channelmask bits: A, B, C on the left; A, B, C on the right. Both bits: centre.
@@ -116,6 +117,23 @@ void WriteChipRegister(uint8_t r, uint8_t v);
 // per chip sample; stereo: (left, right) word pairs. Never writes past chipbuffer's end.
 void RenderChipStereo();
 void RenderChipMono();
+
+// Renders n chip samples into out (one word, or a left and right pair, each) from aychip as it
+// stands, applying the queued events in queue order: event i before sample due(its stamp, n,
+// context), never before the event ahead of it, not at all when that is n or more. For a
+// renderer that steps the chip at its own rate (engine/render_hq); the increments are its own.
+using DueSampleFn = size_t (*)(uint32_t stamp, size_t n, const void* context);
+void RenderChipSamples(uint16_t* out, size_t n, bool stereo, DueSampleFn due, const void* context);
+
+// The same, keeping only the changes of the output: edges[k] says that from chip sample
+// `sample` on the words differ by (left, right) from before; at most n of them. output holds
+// the words before the first sample and is left holding those after the last.
+struct ChipEdge {
+    uint32_t sample;
+    int32_t left, right;
+};
+size_t RenderChipEdges(size_t n, bool stereo, DueSampleFn due, const void* context, ChipEdge* edges,
+                       uint16_t output[2]);
 
 // Advances aychip.noiseshift by one step and returns its new value (its bit 0 is the noise).
 uint32_t ShiftNoise();

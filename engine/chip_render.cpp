@@ -2,12 +2,13 @@
 // into session.chipbuffer. Integers only; nothing is allocated.
 //
 // The frame is cut at the samples where queued events fall due; between two such samples no
-// register changes, so the chip runs there from locals, and the mix is worked out again only
-// at a sample where a generator has passed its period. Every sample still advances every
-// counter and compares it with its period, so the state after each sample is the rules' own.
+// register changes, so the chip runs there from locals. A generator whose passes are heard is
+// followed from pass to pass, the output held in between; one that cannot be heard (its gate
+// shut, or its channels silent) is taken over the whole run at once, to the same counter and
+// the same number of passes that single steps give. The state after every frame, and every
+// word, are the rules' own (tests/chip checks them against a literal reading).
 #include "engine/chip.h"
 
-#include "engine/chip_steps.h"
 #include "engine/session.h"
 
 #include <algorithm>
@@ -18,19 +19,141 @@
 
 namespace {
 
-using namespace chipsteps;
+// How many periods a counter has passed, taking them off: `while (c > p) c -= p` in one step.
+// A counter that ran on for minutes while its period was unset would otherwise cost millions of
+// rounds when a short period arrives. p is never 0 here.
+inline uint32_t PassPeriods(uint32_t& counter, uint32_t period) {
+    if (counter <= period) return 0;
+    counter -= period;
+    if (counter <= period) return 1;
+    const uint32_t more = (counter - 1) / period;
+    counter -= more * period;
+    return more + 1;
+}
+
+// The mixing level each channel adds to the left and the right word, for each of its 16 fixed
+// volumes (0..15) and 32 envelope levels (16..47), under one channel mask. Built again only
+// when the mask, the output layout or the level tables change.
+struct MixTable {
+    uint16_t left[3][48];
+    uint16_t right[3][48];
+    uint32_t mask = 0xFFFFFFFF;
+    uint32_t generation = 0;
+    bool stereo = false;
+};
 
 MixTable mixtable;
 
 const MixTable& MixFor(uint32_t mask, bool stereo) {
-    return FillMixTable(mixtable, mask, stereo);
+    MixTable& m = mixtable;
+    if (m.mask == mask && m.stereo == stereo && m.generation == volumegeneration) return m;
+    m.mask = mask;
+    m.stereo = stereo;
+    m.generation = volumegeneration;
+    for (int ch = 0; ch < 3; ++ch) {
+        const bool onleft = (mask & ChannelLeftBit(ch)) != 0;
+        const bool onright = (mask & ChannelRightBit(ch)) != 0;
+        for (int k = 0; k < 48; ++k) {
+            const uint32_t level = k < 16 ? volumetable[k] : envvolumetable[k - 16];
+            uint32_t l = 0, r = 0;
+            if (!stereo) {
+                if (onleft || onright) l = level;
+            } else if (onleft && onright) { // centre: 67 % on each side
+                l = r = 67 * level / 100;
+            } else if (onleft) {
+                l = level;
+            } else if (onright) {
+                r = level;
+            }
+            m.left[ch][k] = static_cast<uint16_t>(l);
+            m.right[ch][k] = static_cast<uint16_t>(r);
+        }
+    }
+    return m;
+}
+
+// The first chip sample before which an event stamped `stamp` is applied, n if none of the
+// frame's n samples: the first j whose stamp is above it (kFrameTicks past the table's end).
+size_t DueSample(uint32_t stamp, size_t n) {
+    const size_t stamped = std::min<size_t>(n, samplestampcount);
+    const uint32_t* begin = samplestamps;
+    const uint32_t* end = begin + stamped;
+    const size_t j = static_cast<size_t>(std::upper_bound(begin, end, stamp) - begin);
+    if (j < stamped) return j;
+    return stamp < kFrameTicks ? stamped : n;
+}
+
+// The noise register after 16 shifts, as two look-ups: the shift is linear over the bits, so
+// the 16-shift image of s is the image of its low 9 bits XOR that of its high 8.
+struct NoiseJumpTable {
+    uint32_t low[512];
+    uint32_t high[256];
+};
+
+constexpr uint32_t Shift(uint32_t s, int times) {
+    for (int k = 0; k < times; ++k)
+        s = (s >> 1) | ((((s >> 16) ^ (s >> 2)) & 1u) << 16); // as ShiftNoise
+    return s;
+}
+
+constexpr NoiseJumpTable BuildNoiseJump() {
+    NoiseJumpTable t{};
+    for (uint32_t v = 0; v < 512; ++v)
+        t.low[v] = Shift(v, 16);
+    for (uint32_t v = 0; v < 256; ++v)
+        t.high[v] = Shift(v << 9, 16);
+    return t;
+}
+
+constexpr NoiseJumpTable kNoiseJump = BuildNoiseJump();
+
+uint32_t ShiftMany(uint32_t s, uint64_t n) {
+    for (; n >= 16; n -= 16)
+        s = kNoiseJump.low[s & 0x1FF] ^ kNoiseJump.high[(s >> 9) & 0xFF];
+    return Shift(s, static_cast<int>(n));
+}
+
+// One generator's counter, period and increment; left: samples until it next passes its
+// period (kNever: not within the run, or not followed sample by sample).
+constexpr uint32_t kNever = 0xFFFFFFFF;
+struct Counter {
+    uint32_t c, p, d, left;
+    bool heard; // its passes change the output: followed sample by sample
+};
+
+// Samples until c + k d passes p, for c <= p.
+inline uint32_t SamplesToPass(const Counter& g) {
+    if (g.d == 0 || g.p == kPeriodUnset) return kNever;
+    // Short periods (the noise's, mostly) pass every sample or two: no division for them.
+    uint32_t room = g.p - g.c;
+    if (room < g.d) return 1;
+    room -= g.d;
+    if (room < g.d) return 2;
+    room -= g.d;
+    if (room < g.d) return 3;
+    return room / g.d + 3;
+}
+
+// n samples of a generator that is not heard, at once: where n single steps leave the counter
+// and how many periods they pass. The counter is at most its period (or the period is unset
+// and the counter wraps), so no single step wraps: the sum is exact in 64 bits.
+inline uint64_t SkipSamples(Counter& g, uint64_t n) {
+    const uint64_t total = g.c + n * g.d;
+    if (g.p == kPeriodUnset || total <= g.p) {
+        g.c = static_cast<uint32_t>(total); // wraps as the 32-bit counter does
+        return 0;
+    }
+    const uint64_t passes = (total - 1) / g.p; // the residue after the last pass is in (0, p]
+    g.c = static_cast<uint32_t>(total - passes * g.p);
+    return passes;
 }
 
 // The chip from samples j to end - 1, no register written in between: sample j as the rules
 // read (a counter may stand above a period just written), then, from locals, only the
 // generators whose passes are heard sample by sample, a constant output in between, and the
 // others skipped at once at the end. Writes aychip back.
-template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, const MixTable& mix) {
+template <bool Stereo, typename Sink>
+void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
     AyChip& c = aychip;
     // 0..2 the tones, 3 the noise, 4 the envelope.
     Counter g[5];
@@ -87,12 +210,7 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
         }
     };
     auto put = [&](size_t k) __attribute__((always_inline)) {
-        if constexpr (Stereo) {
-            const uint16_t pair[2] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
-            std::memcpy(out + 2 * k, pair, sizeof pair);
-        } else {
-            out[k] = static_cast<uint16_t>(left);
-        }
+        sink.Put(k, left, right);
     };
     // A pass (or several) of generator k in this sample; its counter is above its period.
     auto pass = [&](int k) __attribute__((always_inline)) {
@@ -142,8 +260,7 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
             for (const Counter& k : g)
                 m = std::min(m, k.left);
             // m - 1 samples with no heard pass: the output holds; then sample m.
-            for (size_t s = j, last = j + m - 1; s < last; ++s)
-                put(s);
+            sink.Hold(j, j + m - 1, left, right);
             bool changed = false;
 #pragma GCC unroll 5
             for (int k = 0; k < 5; ++k) {
@@ -190,6 +307,61 @@ template <bool Stereo> void RunSamples(uint16_t* out, size_t j, size_t end, cons
     c.envlevel = el;
 }
 
+// Where the chip's words go: every sample into a buffer, or only the changes.
+template <bool Stereo> struct BufferSink {
+    uint16_t* out;
+    void Put(size_t k, uint32_t left, uint32_t right) {
+        if constexpr (Stereo) {
+            const uint16_t pair[2] = {static_cast<uint16_t>(left), static_cast<uint16_t>(right)};
+            std::memcpy(out + 2 * k, pair, sizeof pair);
+        } else {
+            out[k] = static_cast<uint16_t>(left);
+        }
+    }
+    void Hold(size_t from, size_t to, uint32_t left, uint32_t right) {
+        for (size_t k = from; k < to; ++k)
+            Put(k, left, right);
+    }
+};
+
+struct EdgeSink {
+    ChipEdge* edges;
+    size_t count;
+    uint32_t left, right; // the output as it stands
+    void Put(size_t k, uint32_t l, uint32_t r) {
+        if (l == left && r == right) return;
+        edges[count++] = {static_cast<uint32_t>(k), static_cast<int32_t>(l - left),
+                          static_cast<int32_t>(r - right)};
+        left = l;
+        right = r;
+    }
+    void Hold(size_t, size_t, uint32_t, uint32_t) {} // the output stands
+};
+
+// n chip samples from the queued events, event i applied before sample due(stamp i) and never
+// before the event ahead of it.
+template <bool Stereo, typename Sink, typename Due>
+void RenderSamples(Sink& sink, size_t n, Due due) {
+    // Read once a frame: the user-interface thread may change it while a song plays, and a
+    // change is heard from the next frame, 20 ms later at most.
+    const MixTable& mix = MixFor(session.channelmask.load(std::memory_order_relaxed), Stereo);
+    const uint32_t count = std::min(eventqueue.count, kMaxEvents);
+    uint32_t i = 0; // runs on through the frame: queue order is application order
+    size_t next = count > 0 ? due(eventqueue.stamps[0]) : n;
+    size_t j = 0;
+    while (j < n) {
+        while (i < count && next <= j) {
+            WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
+            ++i;
+            next = i < count ? due(eventqueue.stamps[i]) : n;
+        }
+        // Up to the sample at which the next event falls due; it waits for the one before it.
+        const size_t end = std::min(next, n);
+        RunSamples<Stereo>(sink, j, end, mix);
+        j = end;
+    }
+}
+
 template <bool Stereo> void RenderChip() {
     constexpr size_t kWords = Stereo ? 2 : 1;
     std::vector<uint16_t>& out = session.chipbuffer;
@@ -199,26 +371,9 @@ template <bool Stereo> void RenderChip() {
     chipsamples = std::min(chipsamples, out.size() / kWords); // never past the buffer
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(chipsamples * kWords), out.end(),
               uint16_t{0});
-
-    // Read once a frame: the user-interface thread may change it while a song plays, and a
-    // change is heard from the next frame, 20 ms later at most.
-    const MixTable& mix = MixFor(session.channelmask.load(std::memory_order_relaxed), Stereo);
-
-    const uint32_t count = std::min(eventqueue.count, kMaxEvents);
-    uint32_t i = 0; // runs on through the frame: queue order is application order
-    size_t j = 0;
-    while (j < chipsamples) {
-        const uint32_t due = j < samplestampcount ? samplestamps[j] : kFrameTicks;
-        while (i < count && eventqueue.stamps[i] < due) {
-            WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
-            ++i;
-        }
-        // Up to the sample at which the next event falls due; it waits for the one before it.
-        const size_t end =
-            i < count ? std::max(DueSample(eventqueue.stamps[i], chipsamples), j + 1) : chipsamples;
-        RunSamples<Stereo>(out.data(), j, end, mix);
-        j = end;
-    }
+    BufferSink<Stereo> sink{out.data()};
+    RenderSamples<Stereo>(sink, chipsamples,
+                          [chipsamples](uint32_t stamp) { return DueSample(stamp, chipsamples); });
 }
 
 } // namespace
@@ -229,4 +384,28 @@ void RenderChipStereo() {
 
 void RenderChipMono() {
     RenderChip<false>();
+}
+
+void RenderChipSamples(uint16_t* out, size_t n, bool stereo, DueSampleFn due, const void* context) {
+    auto at = [due, n, context](uint32_t stamp) { return due(stamp, n, context); };
+    if (stereo) {
+        BufferSink<true> sink{out};
+        RenderSamples<true>(sink, n, at);
+    } else {
+        BufferSink<false> sink{out};
+        RenderSamples<false>(sink, n, at);
+    }
+}
+
+size_t RenderChipEdges(size_t n, bool stereo, DueSampleFn due, const void* context, ChipEdge* edges,
+                       uint16_t output[2]) {
+    auto at = [due, n, context](uint32_t stamp) { return due(stamp, n, context); };
+    EdgeSink sink{edges, 0, output[0], stereo ? output[1] : 0u};
+    if (stereo)
+        RenderSamples<true>(sink, n, at);
+    else
+        RenderSamples<false>(sink, n, at);
+    output[0] = static_cast<uint16_t>(sink.left);
+    output[1] = static_cast<uint16_t>(sink.right);
+    return sink.count;
 }

@@ -1,6 +1,8 @@
-// The chip's stepping rules shared by its renderers (engine/chip_render.cpp, engine/stems.cpp):
-// counters passing their periods, the noise register's shifts, the mix levels of a channel mask
-// and the sample at which an event falls due. Playback thread only.
+// The chip's stepping rules as engine/chip_render.cpp applies them, for the stems' one-pass
+// renderer (engine/stems.cpp): counters passing their periods, the noise register's shifts,
+// the mix levels of a channel mask and the sample at which an event falls due. The two must
+// step alike: ovix_play_stems_test holds the stems to the chip renderer's bytes. Playback
+// thread only.
 #pragma once
 
 #include "engine/chip.h"
@@ -115,7 +117,14 @@ struct Counter {
 // Samples until c + k d passes p, for c <= p.
 inline uint32_t SamplesToPass(const Counter& g) {
     if (g.d == 0 || g.p == kPeriodUnset) return kNever;
-    return (g.p - g.c) / g.d + 1;
+    // Short periods (the noise's, mostly) pass every sample or two: no division for them.
+    uint32_t room = g.p - g.c;
+    if (room < g.d) return 1;
+    room -= g.d;
+    if (room < g.d) return 2;
+    room -= g.d;
+    if (room < g.d) return 3;
+    return room / g.d + 3;
 }
 
 // n samples of a generator that is not heard, at once: where n single steps leave the counter

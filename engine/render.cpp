@@ -2,6 +2,7 @@
 
 #include "engine/capture.h"
 #include "engine/chip.h"
+#include "engine/render_hq.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
 
@@ -202,13 +203,17 @@ void RenderFrame() {
         ClearEvents();
         return;
     }
-    if (ChipFrameRenderer chip = chipframerenderer.load())
-        chip();
-    else if (session.SBStereo.load() == 1)
-        RenderChipStereo();
-    else
-        RenderChipMono();
-    ConvertChipFrame();
+    if (HqActive()) {
+        RenderFrameHq();
+    } else {
+        if (ChipFrameRenderer chip = chipframerenderer.load())
+            chip();
+        else if (session.SBStereo.load() == 1)
+            RenderChipStereo();
+        else
+            RenderChipMono();
+        ConvertChipFrame();
+    }
     FrameSink* sink = session.framesink.load();
     Deliver(sink);
     ClearEvents();

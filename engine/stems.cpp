@@ -1,4 +1,4 @@
-// One chip pass for the mix and the channels alone. The pass is the chip renderer's own
+// One chip pass for the mix and the channels alone. The pass is the default chip renderer's
 // (engine/chip_render.cpp), step for step, with the channels' words kept apart as well as
 // added: a channel's word depends on its own mask bits only, so its share of the mix is its
 // word when it plays alone.

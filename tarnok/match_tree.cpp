@@ -14,16 +14,13 @@ uint32_t bucket_of(uint16_t q, uint8_t c) {
     return (static_cast<uint32_t>(q) + 4099u * c) & (kBucketCount - 1);
 }
 
-// The next field of a list entry or of a bucket head, chosen without a branch: which of the
-// two a list's first entry links back to cannot be predicted.
-uint16_t& next_of(MatchTree& t, uint16_t id) {
-    uint16_t* const head = t.bucket_heads + (id - kBucketBase);
-    uint16_t* const entry = &t.entries[id & (kEntryCount - 1)].next;
-    return *(id >= kBucketBase ? head : entry);
+// The next field of a list entry or of a bucket head.
+[[gnu::always_inline]] inline uint16_t& next_of(MatchTree& t, uint16_t id) {
+    return id >= kBucketBase ? t.bucket_heads[id - kBucketBase] : t.entries[id].next;
 }
 
 // The child of q whose edge starts with c, or 0. Entry 0's parent is the list-end sentinel.
-uint16_t tree_child(MatchTree& t, uint16_t q, uint8_t c) {
+[[gnu::always_inline]] inline uint16_t tree_child(MatchTree& t, uint16_t q, uint8_t c) {
     TreeEntry* const e = t.entries;
     uint16_t r = t.bucket_heads[bucket_of(q, c)];
     e[0].parent = q;
@@ -33,7 +30,7 @@ uint16_t tree_child(MatchTree& t, uint16_t q, uint8_t c) {
 }
 
 // Makes r the child of q for byte c, at the head of the bucket list.
-void tree_add_child(MatchTree& t, uint16_t q, uint8_t c, uint16_t r) {
+[[gnu::always_inline]] inline void tree_add_child(MatchTree& t, uint16_t q, uint8_t c, uint16_t r) {
     TreeEntry* const e = t.entries;
     const uint32_t b = bucket_of(q, c);
     const uint16_t next = t.bucket_heads[b];

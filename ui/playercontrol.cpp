@@ -4,6 +4,8 @@
 //   Starting  "&Stop" disabled, choices enabled, Info disabled
 //   Playing   "&Stop" enabled, choices disabled, Info enabled
 //   Stopping  "&Play" disabled, choices disabled, Info enabled
+#include <QDialog>
+#include <QTimer>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -181,10 +183,23 @@ intptr_t PlayerDialog::OnDropFiles(uintptr_t, intptr_t lparam) {
     return 0;
 }
 
-intptr_t PlayerDialog::OnPlayDropped(uintptr_t, intptr_t) {
+intptr_t PlayerDialog::OnPlayDropped(uintptr_t tries, intptr_t) {
     // Only from Idle: a Play the user pressed meanwhile has taken over.
-    const std::string name = std::exchange(pendingfile_, {});
-    if (session.playingflag.load() == 0 && m_playButton.IsWindowEnabled()) PlayFile(name);
+    if (pendingfile_.empty() || session.playingflag.load() != 0 ||
+        !m_playButton.IsWindowEnabled()) {
+        pendingfile_.clear();
+        return 0;
+    }
+    // The stopped song's thread returns within moments of the Idle look; it is awaited from
+    // the event loop, which goes on serving the device and the boxes, not in Play's bounded
+    // wait. After kDropWaitTries the Play goes ahead and reports a thread that still runs.
+    constexpr uintptr_t kDropWaitTries = 500; // 10 ms apart
+    if (PlaybackThreadRunning() && tries < kDropWaitTries && Window()) {
+        QTimer::singleShot(10, Window(),
+                           [this, tries] { PostMessage(kMsgPlayDropped, tries + 1); });
+        return 0;
+    }
+    PlayFile(std::exchange(pendingfile_, {}));
     return 0;
 }
 

@@ -6,10 +6,14 @@
 #include "engine/capture.h"
 #include "engine/chip.h"
 #include "engine/render.h"
+#include "engine/render_hq.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <complex>
 
 #include <fstream>
 #include <iterator>
@@ -28,13 +32,14 @@ struct NullSink final : FrameSink {
     }
 };
 
-void StartCapture(NullSink& sink) {
-    session.SBStereo = 1;
+void StartCapture(FrameSink& sink, int32_t quality = kQualityDefault, int32_t stereo = 1) {
+    session.SBStereo = stereo;
     session.SB16Bits = 1;
     session.SBRate = 44100;
     session.SBOversample = 1;
     session.maxpacket = 32;
-    session.channelmask = 0xC6;
+    session.channelmask = stereo == 1 ? 0xC6 : 0x80;
+    session.quality = quality;
     session.framesink = &sink;
     SetupSession();
     ResetNoiseSeed();
@@ -48,6 +53,7 @@ void EndCapture() {
     session.stopflag = 0;
     FreeSession();
     session.framesink = nullptr;
+    session.quality = kQualityDefault;
 }
 
 void BM_RenderFrameCapture(benchmark::State& state) {
@@ -115,7 +121,8 @@ void Report(benchmark::State& state, size_t frames) {
         static_cast<double>(frames) / 50.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The whole tune (258 s, 12,900 frames) through RenderFrame, as ovix-play --wav renders it.
+// The whole tune (258 s, 12,900 frames) through RenderFrame, as ovix-play --wav renders it;
+// argument 1: in hq.
 void BM_RenderPsgCapture(benchmark::State& state) {
     const Frames& frames = Tune();
     if (frames.empty()) {
@@ -124,7 +131,7 @@ void BM_RenderPsgCapture(benchmark::State& state) {
     }
     NullSink sink;
     for (auto _ : state) {
-        StartCapture(sink);
+        StartCapture(sink, static_cast<int32_t>(state.range(0)));
         for (const auto& frame : frames) {
             for (const auto& [r, v] : frame)
                 AppendEvent(r, v, 0);
@@ -134,7 +141,10 @@ void BM_RenderPsgCapture(benchmark::State& state) {
     }
     Report(state, frames.size());
 }
-BENCHMARK(BM_RenderPsgCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPsgCapture)
+    ->Arg(kQualityDefault)
+    ->Arg(kQualityHq)
+    ->Unit(benchmark::kMillisecond);
 
 // The same tune through the literal reading and the plain frame steps.
 void BM_LiteralPsgCapture(benchmark::State& state) {
@@ -161,5 +171,113 @@ void BM_LiteralPsgCapture(benchmark::State& state) {
     Report(state, frames.size());
 }
 BENCHMARK(BM_LiteralPsgCapture)->Unit(benchmark::kMillisecond);
+
+// The two modes' sound, 16-bit mono at 44.1 kHz, channel A at full volume with its tone alone:
+// 3 s of a tone of the given period, the first 0.5 s left out (the high-pass settles).
+std::vector<double> Tone(int32_t quality, uint16_t period) {
+    MemoryFrameSink sink;
+    StartCapture(sink, quality, 0);
+    AppendEvent(7, 0x3E, 0);
+    AppendEvent(8, 15, 0);
+    AppendEvent(0, static_cast<uint8_t>(period & 0xFF), 0);
+    AppendEvent(1, static_cast<uint8_t>(period >> 8), 0);
+    for (int f = 0; f < 150; ++f)
+        RenderFrame();
+    EndCapture();
+    std::vector<double> x;
+    for (size_t k = 2 * 22050; k + 1 < sink.bytes.size() / 2 && x.size() < (1u << 16); ++k)
+        x.push_back(static_cast<int16_t>(sink.bytes[2 * k] | sink.bytes[2 * k + 1] << 8));
+    return x;
+}
+
+// Power per bin (1 / 65536 of 44.1 kHz apart) of the Blackman-Harris-windowed stretch, its mean
+// taken out: 92 dB side lobes, enough for the 80 dB figures asked of hq.
+std::vector<double> Spectrum(std::vector<double> x) {
+    const size_t n = x.size();
+    double mean = 0;
+    for (double v : x)
+        mean += v / static_cast<double>(n);
+    std::vector<std::complex<double>> a(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double t = 2 * M_PI * static_cast<double>(k) / static_cast<double>(n);
+        const double w =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        a[k] = (x[k] - mean) * w;
+    }
+    for (size_t i = 1, j = 0; i < n; ++i) { // radix-2, in place
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> step = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= step) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+    std::vector<double> p(n / 2);
+    for (size_t k = 0; k < n / 2; ++k)
+        p[k] = std::norm(a[k]);
+    return p;
+}
+
+double Hz(size_t bin) {
+    return static_cast<double>(bin) * 44100.0 / 65536.0;
+}
+
+double BandEnergy(const std::vector<double>& p) {
+    double e = 0;
+    for (size_t k = 0; k < p.size(); ++k)
+        if (Hz(k) >= 20 && Hz(k) <= 20000) e += p[k];
+    return e;
+}
+
+// The energy from 20 Hz to 20 kHz of a period-4 tone (27.7 kHz, above the output's Nyquist
+// frequency) below that of a full-scale in-band tone (period 100), per mode; an output of
+// nothing but 0 reads -999.
+void BM_AliasAboveNyquist(benchmark::State& state) {
+    const int32_t quality = static_cast<int32_t>(state.range(0));
+    double db = 0;
+    for (auto _ : state) {
+        const double ref = BandEnergy(Spectrum(Tone(quality, 100)));
+        const double alias = BandEnergy(Spectrum(Tone(quality, 4)));
+        db = alias > 0 ? 10 * std::log10(alias / ref) : -999;
+    }
+    state.counters["alias dB"] = db;
+}
+BENCHMARK(BM_AliasAboveNyquist)->Arg(kQualityDefault)->Arg(kQualityHq)->Iterations(1);
+
+// A 4.4 kHz square (period 25): the strongest component below 20 kHz that is not one of its odd
+// harmonics (nor their images), below the fundamental, per mode.
+void BM_SquareSpurs(benchmark::State& state) {
+    const int32_t quality = static_cast<int32_t>(state.range(0));
+    double db = 0;
+    for (auto _ : state) {
+        const std::vector<double> p = Spectrum(Tone(quality, 25));
+        const double f0 = 44100.0 / (50 / (329426.0 / 65536)); // 50 ticks a period: 4433.5 Hz
+        double peak = 0, spur = 0;
+        for (size_t k = 1; k < p.size(); ++k) {
+            if (Hz(k) < 20 || Hz(k) >= 20000) continue;
+            bool harmonic = false;
+            for (int h = 1; h < 40 && !harmonic; h += 2) {
+                const double at = std::fmod(h * f0, 44100.0);
+                for (double image : {at, 44100.0 - at})
+                    harmonic |= std::abs(Hz(k) - image) < 8 * 44100.0 / 65536;
+            }
+            if (std::abs(Hz(k) - f0) < 8 * 44100.0 / 65536) peak = std::max(peak, p[k]);
+            if (!harmonic) spur = std::max(spur, p[k]);
+        }
+        db = 10 * std::log10(spur / peak);
+    }
+    state.counters["spur dB"] = db;
+}
+BENCHMARK(BM_SquareSpurs)->Arg(kQualityDefault)->Arg(kQualityHq)->Iterations(1);
 
 } // namespace

@@ -1,15 +1,19 @@
 // The ALSA backend: a PCM by name ("default", "hw:0", "file:'x.raw',raw", ...), opened
 // without blocking (so a missing card fails at once), written in period-sized pieces.
+#include "platform/audio/declick.h"
+#include "platform/audio/device_internal.h"
 #include "platform/audio/player_device.h"
 
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 extern "C" {
 // ALSA's own error printer writes "ALSA lib ..." lines on stderr (a missing card, an unknown
@@ -48,8 +52,32 @@ WaveResult OpenPcm(const std::string& name, const WaveFormat& f, PcmHandle& out)
 }
 
 struct AlsaOutput final : PcmOutput {
-    AlsaOutput(PcmHandle p, uint32_t periodframes, bool paces)
-        : pcm(std::move(p)), period(periodframes), pacing(paces) {}
+    AlsaOutput(PcmHandle p, const WaveFormat& f, uint32_t ringframes, uint32_t periodframes,
+               bool paces)
+        : pcm(std::move(p)), format(f), period(periodframes), pacing(paces),
+          history(static_cast<size_t>(ringframes + periodframes) * f.nBlockAlign) {}
+
+    // A cut sound fades out: let that fade play (bounded) before the card is closed.
+    ~AlsaOutput() override {
+        if (!fading) return;
+        (void)snd_pcm_drain(pcm.get()); // non-blocking: starts draining, returns at once
+        for (int i = 0; i < 50 && snd_pcm_state(pcm.get()) == SND_PCM_STATE_DRAINING; ++i)
+            (void)snd_pcm_wait(pcm.get(), 2);
+    }
+
+    // Keeps what was written, the last ring's worth, to know what the card is sounding.
+    void Remember(const uint8_t* bytes, size_t count) {
+        if (history.empty()) return;
+        written += count / format.nBlockAlign;
+        if (count > history.size()) { // only the last ring's worth matters
+            bytes += count - history.size();
+            count = history.size();
+        }
+        const size_t first = std::min(count, history.size() - at);
+        std::memcpy(history.data() + at, bytes, first);
+        std::memcpy(history.data(), bytes + first, count - first);
+        at = (at + count) % history.size();
+    }
 
     bool Play(const uint8_t* bytes, uint32_t frames) override {
         const uint32_t align = static_cast<uint32_t>(snd_pcm_frames_to_bytes(pcm.get(), 1));
@@ -57,6 +85,8 @@ struct AlsaOutput final : PcmOutput {
         while (frames > 0) {
             const snd_pcm_sframes_t r = snd_pcm_writei(pcm.get(), bytes, frames);
             if (r > 0) {
+                Remember(bytes, static_cast<size_t>(r) * align);
+                fading = false;
                 bytes += static_cast<size_t>(r) * align;
                 frames -= static_cast<uint32_t>(r);
                 stalls = 0;
@@ -72,22 +102,44 @@ struct AlsaOutput final : PcmOutput {
         }
         return true;
     }
+    // Cuts the sound (a reset: a stop or a close), fading out from the frame the card is
+    // sounding (the one its delay points at) rather than jumping to 0 from there.
     void Drop() override {
+        if (fading) return; // the fade of the last cut is all that is left: let it play
+        std::vector<uint8_t> fade;
+        const uint64_t frames = history.size() / format.nBlockAlign;
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(pcm.get(), &delay) < 0 || delay < 1) delay = 1;
+        const uint64_t back = std::min<uint64_t>(static_cast<uint64_t>(delay), frames);
+        if (written > 0 && back <= written) {
+            const size_t bytes = static_cast<size_t>(back) * format.nBlockAlign;
+            const size_t from = (at + history.size() - bytes) % history.size();
+            const uint8_t* frame = history.data() + from;
+            const uint8_t quiet = SilenceByte(format);
+            if (std::any_of(frame, frame + format.nBlockAlign,
+                            [&](uint8_t b) { return b != quiet; }))
+                fade = FadeOutFrom(format, frame); // (a silent frame needs none)
+        }
+        written = 0;
         if (snd_pcm_drop(pcm.get()) < 0) return;
         (void)snd_pcm_prepare(pcm.get()); // a failure shows as an error on the next write
+        if (fade.empty()) return;
+        const auto n = static_cast<snd_pcm_uframes_t>(fade.size() / format.nBlockAlign);
+        fading = snd_pcm_writei(pcm.get(), fade.data(), n) > 0;
     }
+
     std::string Params() const override {
         snd_pcm_hw_params_t* params = nullptr;
         if (snd_pcm_hw_params_malloc(&params) < 0) return {};
         std::string text;
-        snd_pcm_format_t format = SND_PCM_FORMAT_UNKNOWN;
+        snd_pcm_format_t sample = SND_PCM_FORMAT_UNKNOWN;
         unsigned channels = 0, rate = 0;
         int dir = 0;
         if (snd_pcm_hw_params_current(pcm.get(), params) >= 0 &&
-            snd_pcm_hw_params_get_format(params, &format) >= 0 &&
+            snd_pcm_hw_params_get_format(params, &sample) >= 0 &&
             snd_pcm_hw_params_get_channels(params, &channels) >= 0 &&
             snd_pcm_hw_params_get_rate(params, &rate, &dir) >= 0) {
-            const char* name = snd_pcm_format_name(format);
+            const char* name = snd_pcm_format_name(sample);
             text = std::string(name ? name : "?") + " " + std::to_string(channels) + " " +
                    std::to_string(rate);
         }
@@ -95,11 +147,17 @@ struct AlsaOutput final : PcmOutput {
         return text;
     }
     bool Paces() const override { return pacing; }
+    bool Declicks() const override { return true; }
     uint32_t PieceFrames() const override { return period; }
 
     PcmHandle pcm;
+    const WaveFormat format;
     uint32_t period;
     bool pacing;
+    std::vector<uint8_t> history; // ring of the bytes last written, `at` the next to write
+    size_t at = 0;
+    uint64_t written = 0; // frames written since the last cut
+    bool fading = false;  // a fade out is all the card holds
 };
 
 } // namespace
@@ -120,8 +178,9 @@ WaveResult OpenAlsaDevice(const std::string& name, const WaveFormat& format, Wav
     // The file and null plugins take data as fast as it comes: the clock paces them.
     const snd_pcm_type_t type = snd_pcm_type(pcm.get());
     const bool paces = type != SND_PCM_TYPE_FILE && type != SND_PCM_TYPE_NULL;
-    auto output =
-        std::unique_ptr<AlsaOutput>(new (std::nothrow) AlsaOutput(std::move(pcm), piece, paces));
+    const uint32_t ring = static_cast<uint32_t>(std::min<snd_pcm_uframes_t>(buffer, 1u << 20));
+    auto output = std::unique_ptr<AlsaOutput>(
+        new (std::nothrow) AlsaOutput(std::move(pcm), format, ring, piece, paces));
     if (!output) return kWaveNoMemory;
     auto* d = new (std::nothrow) PlayerDevice(format, target, std::move(output));
     if (!d) return kWaveNoMemory;

@@ -6,7 +6,9 @@
 #include <system_error>
 
 PlayerDevice::PlayerDevice(const WaveFormat& f, WaveTarget* t, std::unique_ptr<PcmOutput> output)
-    : WaveDevice(f, t), output_(std::move(output)) {}
+    : WaveDevice(f, t), output_(std::move(output)) {
+    if (output_->Declicks()) declick_ = std::make_unique<Declicker>(f);
+}
 
 bool PlayerDevice::Start() {
     try {
@@ -43,6 +45,7 @@ void PlayerDevice::Loop() {
             lock.unlock();
             output_->Drop();
             lock.lock();
+            if (declick_) declick_->Rearm();
             clockrunning = false;
             continue;
         }
@@ -67,6 +70,9 @@ void PlayerDevice::Loop() {
         // race by the letter, hence the null device (which reads nothing) under TSan in CI.
         if (output_->ReadsData() && silent)
             std::fill_n(piece.begin(), n, SilenceByte(format));
+        else if (declick_)
+            declick_->Process(volume.load(), h->data + position, piece.data(), n / align,
+                              h == endheader ? (usable - position) / align : Declicker::kNoEnd);
         else if (output_->ReadsData())
             ApplyVolume(format, volume.load(), h->data + position, piece.data(), n);
         const uint64_t mine = generation;
@@ -88,6 +94,12 @@ void PlayerDevice::Loop() {
         position += n;
         playedframes += n / align;
         if (position >= usable) FinishFront();
+    }
+    // A close right behind a reset can end the loop before it saw the reset: the output still
+    // holds sound, which it cuts (fading it) before it is closed.
+    if (seen != generation) {
+        lock.unlock();
+        output_->Drop();
     }
 }
 

@@ -3,6 +3,7 @@
 // output. An output that does not keep time itself is paced by the clock.
 #pragma once
 
+#include "platform/audio/declick.h"
 #include "platform/audio/device_internal.h"
 
 #include <condition_variable>
@@ -23,6 +24,8 @@ struct PcmOutput {
     virtual bool ReadsData() const { return true; }
     // Sample frames per piece.
     virtual uint32_t PieceFrames() const = 0;
+    // Whether the player fades the sound in and out and glides volume changes (a sound card).
+    virtual bool Declicks() const { return false; }
     // See WaveDevice::PcmParams.
     virtual std::string Params() const { return {}; }
 };
@@ -40,6 +43,7 @@ class PlayerDevice final : public WaveDevice {
   private:
     void Loop();
     std::unique_ptr<PcmOutput> output_;
+    std::unique_ptr<Declicker> declick_; // player thread only; null when the output has none
     std::condition_variable wake_;
     bool quit_ = false; // under mutex
     std::thread thread_;

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -178,7 +179,6 @@ bool Dialog::CreateWindow() {
     window_->setFont(font);
     base_ = BaseUnitsOf(font);
     window_->setWindowFlags(FlagsOf(*template_));
-    window_->setAcceptDrops(acceptfiles_);
     window_->setWindowTitle(QString::fromUtf8(template_->caption));
     const QRect client = DialogToPixels(base_, 0, 0, template_->cx, template_->cy);
     window_->setFixedSize(client.size());
@@ -191,6 +191,7 @@ bool Dialog::CreateWindow() {
                              [this, id] { SendMessage(kMsgCommand, static_cast<uintptr_t>(id)); });
         }
     }
+    DragAcceptFiles(acceptfiles_);
     if (OnInitDialog()) {
         // The framework's part: the first control that takes the focus starts with it.
         for (QWidget* w : window_->findChildren<QWidget*>())
@@ -304,7 +305,11 @@ void Dialog::DeliverPosted(uint32_t message, uintptr_t wparam, intptr_t lparam) 
 
 void Dialog::DragAcceptFiles(bool accept) {
     acceptfiles_ = accept;
-    if (window_) window_->setAcceptDrops(accept);
+    if (!window_) return;
+    window_->setAcceptDrops(accept);
+    // A file dropped on the file field is the dialog's too, not text to insert there.
+    for (QWidget* child : window_->findChildren<QWidget*>())
+        child->setAcceptDrops(!accept && qobject_cast<QLineEdit*>(child));
 }
 
 void Dialog::SetIcon(const QIcon& icon, bool) {

@@ -3,6 +3,7 @@
 #include "platform/audio/headless_target.h"
 #include "platform/audio/test_device.h"
 #include "platform/audio/wave_device.h"
+#include "tests/support/fades.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -198,7 +200,122 @@ TEST_F(AudioTest, AlsaFilePcmWritesWhatWasPlayed) {
     const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     std::vector<uint8_t> expected = a;
     expected.insert(expected.end(), b.begin(), b.end());
-    EXPECT_EQ(file, expected);
+    // The sound fades in over its first 5 ms (220 frames); no end was marked, so the close
+    // cuts it: it fades out over 5 ms more from its last frame.
+    ASSERT_EQ(file.size(), expected.size() + 4 * 220);
+    ExpectFaded(file, 0, expected, expected.size() / 2, 2, 220, true, false);
+    const std::vector<uint8_t> last(expected.end() - 4, expected.end());
+    std::vector<uint8_t> held;
+    for (int i = 0; i < 220; ++i)
+        held.insert(held.end(), last.begin(), last.end());
+    ExpectFaded(file, expected.size() / 2, held, held.size() / 2, 2, 220, false, true);
+}
+
+TEST_F(AudioTest, AlsaVolumeChangesGlideInsteadOfStepping) {
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "out.raw";
+    SetAudioDevice("file:'" + path + "',raw");
+    const WaveFormat f = Format(2, 16, 44100);
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, f, &target), kWaveOk);
+    // Three buffers of 50 ms, both channels at 0x4000; half volume once the first is played.
+    std::vector<uint8_t> data(4 * 2205);
+    for (size_t i = 0; i < data.size(); i += 2)
+        data[i] = 0x00, data[i + 1] = 0x40;
+    WaveHeader h[3];
+    for (WaveHeader& x : h) {
+        x.data = data.data(), x.length = static_cast<uint32_t>(data.size());
+        ASSERT_EQ(WaveOutPrepareHeader(d, &x), kWaveOk);
+        ASSERT_EQ(WaveOutWrite(d, &x), kWaveOk);
+    }
+    ASSERT_TRUE(WaitFor([&] { return target.posts.load() >= 1; }));
+    ASSERT_EQ(WaveOutSetVolume(d, 0x80008000), kWaveOk);
+    ASSERT_TRUE(WaitFor([&] { return target.posts.load() == 3; }));
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), 3 * data.size() + 4 * 220); // and the close's fade out
+    const size_t samples = 3 * data.size() / 2;
+    // After the 5 ms fade in: from full to half volume (0x4000 to 0x2000) in steps of at most
+    // 0x4000 over 5 ms at the full range's pace, on each channel.
+    for (uint32_t c = 0; c < 2; ++c) {
+        EXPECT_EQ(Sample16(file, 2 * 220 + c), 0x4000) << c;
+        EXPECT_EQ(Sample16(file, samples - 2 + c), 0x2000) << c;
+        int32_t steps = 0;
+        for (size_t i = 2 * 221 + c; i < samples; i += 2) {
+            const int32_t step = Sample16(file, i - 2) - Sample16(file, i);
+            ASSERT_GE(step, 0) << i;
+            ASSERT_LE(step, 0x4000 / 220 + 1) << i;
+            steps += step != 0;
+        }
+        EXPECT_GE(steps, 100) << c; // about 110 frames (2.5 ms) for half the range
+    }
+}
+
+TEST_F(AudioTest, AlsaSoundCutByAStopFadesOutInsteadOfJumping) {
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "out.raw";
+    SetAudioDevice("file:'" + path + "',raw");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(2, 16, 44100), &target), kWaveOk);
+    std::vector<uint8_t> data(4 * 44100); // 1 s, both channels at -0x4000
+    for (size_t i = 0; i < data.size(); i += 2)
+        data[i] = 0x00, data[i + 1] = 0xC0;
+    WaveHeader h;
+    h.data = data.data(), h.length = static_cast<uint32_t>(data.size());
+    ASSERT_EQ(WaveOutPrepareHeader(d, &h), kWaveOk);
+    ASSERT_EQ(WaveOutWrite(d, &h), kWaveOk);
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code ec;
+        return std::filesystem::file_size(path, ec) >= 4 * 4410 && !ec; // 0.1 s in the file
+    }));
+    // A stop's close: pause, reset (the buffer comes back unfinished), close.
+    ASSERT_EQ(WaveOutPause(d), kWaveOk);
+    ASSERT_EQ(WaveOutReset(d), kWaveOk);
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GE(file.size(), 4u * 4410);
+    ASSERT_LT(file.size(), data.size());
+    const size_t samples = file.size() / 2;
+    for (uint32_t c = 0; c < 2; ++c) {
+        EXPECT_GT(Sample16(file, samples - 2 + c), -0x4000 / 100) << c; // it ends near 0
+        // No step anywhere larger than a 5 ms raised cosine's steepest over the full level.
+        for (size_t i = 2 + c; i < samples; i += 2)
+            ASSERT_LE(std::abs(Sample16(file, i) - Sample16(file, i - 2)), 0x4000 * 16 / 2210 + 2)
+                << i;
+    }
+}
+
+TEST_F(AudioTest, AlsaEightBitSoundFadesFromAndToItsMidpoint) {
+    const TestFolder folder("ovix-alsa");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "out.raw";
+    SetAudioDevice("file:'" + path + "',raw");
+    WaveDevice* d = nullptr;
+    ASSERT_EQ(WaveOutOpen(&d, Format(1, 8, 22050), &target), kWaveOk);
+    // Zero bytes, as a silent buffer holds them: unsigned 8-bit, so the bottom of the range.
+    std::vector<uint8_t> data(2205);
+    WaveHeader h;
+    h.data = data.data(), h.length = static_cast<uint32_t>(data.size());
+    ASSERT_EQ(WaveOutPrepareHeader(d, &h), kWaveOk);
+    ASSERT_EQ(WaveOutWrite(d, &h), kWaveOk);
+    ASSERT_TRUE(WaitFor([&] { return target.posts.load() == 1; }));
+    EXPECT_EQ(WaveOutClose(d), kWaveOk);
+
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), data.size() + 110); // and the close's 5 ms fade back
+    EXPECT_GE(file.front(), 0x7F);
+    EXPECT_EQ(file[110], 0x00);
+    EXPECT_EQ(file[data.size() - 1], 0x00);
+    EXPECT_GE(file.back(), 0x7F);
+    for (size_t i = 1; i < file.size(); ++i)
+        ASSERT_LE(std::abs(file[i] - file[i - 1]), 4) << i;
 }
 
 TEST_F(AudioTest, AlsaPcmIsOpenedInTheSampleFormatOfEachOutputFormat) {

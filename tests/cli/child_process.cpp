@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -100,18 +102,48 @@ ChildResult RunOvixPlay(const std::vector<std::string>& args) {
     return r;
 }
 
-uint64_t BytesWritten(pid_t pid) {
-    const std::string io = ReadText("/proc/" + std::to_string(pid) + "/io");
-    const size_t at = io.find("wchar: ");
-    return at == std::string::npos ? 0 : std::strtoull(io.c_str() + at + 7, nullptr, 10);
+uint64_t OutputBytes(pid_t pid, const std::string& folder) {
+    uint64_t most = 0;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+        std::error_code lec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), lec).string();
+        if (lec || target.rfind(folder + "/", 0) != 0) continue;
+        struct stat st {};
+        if (stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            most = std::max(most, static_cast<uint64_t>(st.st_size));
+    }
+    return most;
 }
 
-bool WaitForWritten(pid_t pid, uint64_t bytes) {
+bool WaitForOutput(pid_t pid, const std::string& folder, uint64_t bytes) {
     for (int i = 0; i < 12000; ++i) {
-        if (BytesWritten(pid) > bytes) return true;
+        if (OutputBytes(pid, folder) > bytes) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& outpath) {
+    TerminalRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
+    SpawnIo io;
+    io.out = outpath;
+    io.err = ptsname(master);
+    const pid_t pid = SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play", args, io);
+    for (;;) { // read until the child (and every child of it) has closed its side
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) break;
+        char buf[4096];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        run.seen.append(buf, static_cast<size_t>(n));
+    }
+    run.status = WaitChild(pid);
+    close(master);
+    return run;
 }
 
 std::vector<std::string> FolderNames(const std::string& path) {

@@ -48,14 +48,23 @@ int WaitChild(pid_t pid);
 // Runs ovix-play with args to its end.
 ChildResult RunOvixPlay(const std::vector<std::string>& args);
 
-// Bytes the process has written so far (/proc/PID/io), 0 when unknown.
-uint64_t BytesWritten(pid_t pid);
+// The size of the largest regular file the process holds open in folder (named or not yet
+// named, as an output written beside its target is), 0 when none.
+uint64_t OutputBytes(pid_t pid, const std::string& folder);
 
-// Waits (up to a minute) until the process has written more than bytes; false if it never did.
-bool WaitForWritten(pid_t pid, uint64_t bytes);
+// Waits (up to a minute) until that file holds more than bytes; false if it never did.
+bool WaitForOutput(pid_t pid, const std::string& folder, uint64_t bytes);
 
 // The names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& path);
+
+// Runs ovix-play with its stderr on a pseudo-terminal (the status and progress lines are
+// drawn on terminals only) and stdout into outpath: its exit status and what the terminal got.
+struct TerminalRun {
+    int status = -1;
+    std::string seen;
+};
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& outpath);
 
 std::string ReadText(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -109,7 +109,7 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
         {{"-qx"}, "unknown option '-x'"},
         {{"-q", "-o"}, "option '-o' needs a value"},
         {{"--rate"}, "option '--rate' needs a value"},
-        {{"--qu=yes"}, "option '--quiet' takes no value"},
+        {{"--qui=yes"}, "option '--quiet' takes no value"},
         {{"--ra", "1"}, "bad value for --rate: '1'"},
     };
     for (const auto& c : kCases) {

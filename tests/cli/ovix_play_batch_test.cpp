@@ -94,6 +94,19 @@ TEST(OvixPlayBatch, AnInterruptStopsEverySongAndLeavesNoPartFile) {
     EXPECT_LT(FolderNames(dir.File("out")).size(), 40u);
 }
 
+// On a terminal the batch shows how far it is; the line is wiped at the end.
+TEST(OvixPlayBatch, AProgressLineCountsTheSongsDone) {
+    ScratchDir dir;
+    const TerminalRun run = RunOnTerminal({"-j", "2", "-o", dir.File("out/"), kAssets + "demo.psg",
+                                           kAssets + "demo.azx", kAssets + "demo.vtx"},
+                                          dir.File("out.txt"));
+    EXPECT_EQ(run.status, 0) << run.seen;
+    EXPECT_NE(run.seen.find("Rendering: 0/3 songs done, 2 running"), std::string::npos) << run.seen;
+    EXPECT_NE(run.seen.find("Rendering: 3/3 songs done, 0 running"), std::string::npos) << run.seen;
+    EXPECT_NE(run.seen.find("left"), std::string::npos) << run.seen; // the estimate
+    EXPECT_EQ(run.seen.substr(run.seen.size() - 4), "\r\x1b[K");
+}
+
 TEST(OvixPlayBatch, BatchOptionsWithoutAFolderAreUsageErrors) {
     for (const char* option : {"--force", "-j4", "--output-format=flac"}) {
         const ChildResult r = RunOvixPlay({option, "-o", "x.wav", kAssets + "demo.psg"});

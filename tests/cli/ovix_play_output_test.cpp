@@ -73,7 +73,7 @@ TEST(OvixPlayOutput, ASignalLeavesAValidFileOrTheOldOneAndNoTemporaryFile) {
             {"-q", "--speed", "0.1", "--wav", dir.File("out.wav"), dir.File("list.pl")},
             logs.File("out"), logs.File("err"));
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitForWritten(pid, 1u << 20));
+        ASSERT_TRUE(WaitForOutput(pid, dir.Path(), 1u << 20));
         EXPECT_EQ(ReadText(dir.File("out.wav")), "the old file") << "replaced while running";
         ASSERT_EQ(kill(pid, c.sig), 0);
         EXPECT_EQ(WaitChild(pid), c.status) << c.sig << ReadText(logs.File("err"));
@@ -101,14 +101,21 @@ TEST(OvixPlayOutput, ASymlinkedOutputKeepsItsLinkAndReplacesWhatItNames) {
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"link.wav", "real.wav"}));
 }
 
-TEST(OvixPlayOutput, ANewFileGetsTheUsualPermissions) {
+TEST(OvixPlayOutput, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     ScratchDir dir;
+    ASSERT_TRUE(WriteBytes(dir.File("b.wav"), "old"));
+    std::filesystem::permissions(dir.File("b.wav"), std::filesystem::perms(0640));
     const mode_t old = umask(022);
-    const ChildResult r = RunOvixPlay({"-q", "--wav", dir.File("a.wav"), kDemoPsg});
+    const ChildResult a = RunOvixPlay({"-q", "--wav", dir.File("a.wav"), kDemoPsg});
+    const ChildResult b = RunOvixPlay({"-q", "--wav", dir.File("b.wav"), kDemoPsg});
     umask(old);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(std::filesystem::status(dir.File("a.wav")).permissions(),
               std::filesystem::perms(0644));
+    EXPECT_EQ(std::filesystem::status(dir.File("b.wav")).permissions(),
+              std::filesystem::perms(0640));
+    EXPECT_EQ(ParseWav(ReadBytes(dir.File("b.wav"))).datasize, kDemoBytes);
 }
 
 // A device is written, not replaced (renaming over /dev/null would be a disaster).
@@ -200,18 +207,21 @@ TEST(OvixPlayOutput, AClosedPipeOnStderrDoesNotKillTheRun) {
 }
 
 // Programs whose output is their purpose say so when it cannot be written.
-TEST(OvixPlayOutput, HelpVersionAndInfoFailWhenStdoutCannotBeWritten) {
-    for (const char* option : {"--help", "--version", "--info"}) {
+// Programs whose output is their purpose say so when it cannot be written: -o - as well.
+TEST(OvixPlayOutput, HelpVersionInfoAndDashFailWhenStdoutCannotBeWritten) {
+    for (const char* option : {"--help", "--version", "--info", "-o-"}) {
         for (const std::string out : {"/dev/full", ""}) {
             ScratchDir dir;
             SpawnIo io;
             io.out = out;
             io.err = dir.File("err");
-            const pid_t pid =
-                SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play", {option, kDemoPsg}, io);
+            const pid_t pid = SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play",
+                                           {"-q", option, kDemoPsg}, io);
             EXPECT_EQ(WaitChild(pid), 1) << option << " " << out;
-            EXPECT_NE(ReadText(dir.File("err")).find("ovix-play: write error: "), std::string::npos)
-                << option << " " << out << ": " << ReadText(dir.File("err"));
+            const std::string err = ReadText(dir.File("err"));
+            EXPECT_TRUE(err.find("ovix-play: write error: ") != std::string::npos ||
+                        err.find("write failed (No space left on device)") != std::string::npos)
+                << option << " " << out << ": " << err;
         }
     }
 }

@@ -162,8 +162,9 @@ TEST(OvixPlayPlan, TheFadeEndsAtSilenceSmoothlyAndLeavesTheRestAlone) {
         const ChildResult r = RunOvixPlay(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<int> faded = Levels16(ReadBytes(dir.File("f.wav")));
-        ASSERT_LE(faded.size(), plain.size());
         const size_t kept = c.keptframes * 883;
+        ASSERT_LE(faded.size(), plain.size());
+        ASSERT_GT(faded.size(), kept) << r.err;
         EXPECT_TRUE(
             std::equal(faded.begin(), faded.begin() + static_cast<ptrdiff_t>(kept), plain.begin()));
         EXPECT_EQ(faded.back(), 0) << "ends at silence";

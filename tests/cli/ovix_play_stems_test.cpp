@@ -140,6 +140,7 @@ TEST(OvixPlayStems, RefusedRunsWriteNothing) {
          2,
          "--stems writes its own files"},
         {{"--stems", dir.File("out"), "--speed", "0", kAssets + "demo.psg"}, 2, "--speed 0"},
+        {{"--stems", dir.File("out"), "--quality", "hq", kAssets + "demo.psg"}, 2, "--quality hq"},
         {{"--stems", dir.File("file"), kAssets + "demo.psg"}, 1, "not a folder"},
         {{"--stems", dir.File("no/such/out"), kAssets + "demo.psg"}, 1, "No such file"},
         {{"--stems", dir.File("out"), dir.File("same.pl")}, 2, "two songs are named demo"},

@@ -76,26 +76,10 @@ TEST(OvixPlayTerminal, TheStatusLineShowsTitleAndNameEscaped) {
     ScratchDir dir;
     const std::string song = dir.File(kHostile + ".vtx");
     ASSERT_TRUE(WriteBytes(song, VtxWithTitle(kHostile)));
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    SpawnIo io;
-    io.out = dir.File("out");
-    io.err = ptsname(master);
-    const pid_t pid = SpawnProgram(std::string(OVIX_BIN_DIR) + "/ovix-play",
-                                   {"--speed", "0.1", "--wav", dir.File("o.wav"), song}, io);
-    std::string seen;
-    for (;;) { // read until the child has gone and closed its side
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 20000) <= 0) break;
-        char buf[4096];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        seen.append(buf, static_cast<size_t>(n));
-    }
-    EXPECT_EQ(WaitChild(pid), 0);
-    close(master);
+    const TerminalRun run =
+        RunOnTerminal({"--speed", "0.1", "--wav", dir.File("o.wav"), song}, dir.File("out"));
+    EXPECT_EQ(run.status, 0);
+    const std::string& seen = run.seen;
     EXPECT_NE(seen.find("Now Playing: "), std::string::npos) << seen;
     EXPECT_NE(seen.find("\\x1b"), std::string::npos) << seen;
     for (size_t at = seen.find('\x1b'); at != std::string::npos; at = seen.find('\x1b', at + 1))

@@ -148,7 +148,7 @@ TEST(OvixPlayCapture, InterruptStopsCleanlyAndLeavesAValidWav) {
     ASSERT_GT(pid, 0);
     // Wait until the capture is under way (past its header and more); the file gets its name
     // only when the run ends.
-    ASSERT_TRUE(WaitForWritten(pid, 1u << 20));
+    ASSERT_TRUE(WaitForOutput(pid, dir.Path(), 1u << 20));
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
     const WavInfo w = ParseWav(ReadBytes(wav));

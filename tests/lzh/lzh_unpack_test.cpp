@@ -82,6 +82,31 @@ TEST(LzhUnpack, MatchCrossingThePieceBoundaryContinues) {
     EXPECT_EQ(d.bytes, expected);
 }
 
+// Matches copied in 8-byte steps must still repeat the most recent bytes when the distance is
+// shorter than the step: every distance 1 to 17 with lengths 3 to 256, around the window's
+// end (the copy that wraps) and in both decoders.
+TEST(LzhUnpack, ShortDistancesRepeatTheirBytesAtEveryLength) {
+    std::vector<Token> tokens;
+    for (uint32_t i = 0; i < 20; ++i)
+        tokens.push_back({static_cast<uint16_t>('A' + i), 0});
+    for (uint32_t round = 0; round < 4; ++round) {
+        for (uint16_t offset = 0; offset < 17; ++offset) {
+            for (const uint16_t length : {3, 7, 8, 9, 15, 16, 17, 64, 255, 256}) {
+                tokens.push_back({static_cast<uint16_t>(length + 253), offset});
+                tokens.push_back({static_cast<uint16_t>('a' + offset), 0});
+            }
+        }
+    }
+    BitWriter w;
+    PutBlock(w, WideLitlenLengths(), WidePositionLengths(), tokens);
+    std::vector<uint8_t> expected;
+    ApplyTokens(expected, tokens);
+    ASSERT_GT(expected.size(), 2 * 8192u); // the window wraps inside copies
+    const auto size = static_cast<uint32_t>(expected.size());
+    EXPECT_EQ(UnpackInProcess(w.Bytes(), size).bytes, expected);
+    EXPECT_EQ(ExpandWithTarnok(w.Bytes(), size).bytes, expected);
+}
+
 // Complete codes whose longest code words (16 bits) hang below the lookup tables as trees:
 // literal/length lengths 1 to 11 and then, below two 12-bit table entries, one full 4-level
 // tree of sixteen 16-bit words and a lopsided one of 13, 14, 15, 16 and 16 bits; position

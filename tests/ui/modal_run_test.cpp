@@ -1,18 +1,28 @@
 // The main dialog as the program runs it (PlayerApp's start, DoModal): ownerless boxes beside
-// it, and where the keyboard focus goes as Play turns into Stop and back.
+// it, where the keyboard focus goes as Play turns into Stop and back, files dropped on it, F1.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <atomic>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "engine/session.h"
 #include "platform/msgbox/msgbox.h"
 #include "tests/ui/playback_fixture.h"
+#include "ui/help.h"
 #include "ui/resources.h"
 #include "ui/settings/settings_store.h"
 
@@ -108,5 +118,92 @@ TEST_F(ModalRunTest, FocusGoesFromPlayToStopAndBackButNeverToExit) {
         }
     });
     EXPECT_EQ(boxes_.size(), 1u);
+}
+// Drags `urls` onto the dialog's desktop window at `widget`'s centre and drops them there, as
+// the desktop delivers a drag; whether the drop was taken.
+bool Drop(PlayerDialog& dialog, QWidget* widget, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    if (!urls.isEmpty()) data.setText(urls.front().toString()); // as file managers offer it too
+    const QPointF at = widget->mapTo(dialog.Window(), widget->rect().center());
+    QWindow* window = dialog.Window()->windowHandle();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(ModalRunTest, AFileDroppedOnTheDialogGoesIntoTheFieldAndPlays) {
+    const std::string first = WritePsg("first.psg", 200);
+    const std::string second = WritePsg("second.psg", 200);
+    RunModal([&](PlayerDialog& dialog) {
+        QWidget* field = dialog.m_filenameEdit.Widget();
+        EXPECT_FALSE(Drop(dialog, dialog.m_volumeSlider.Widget(),
+                          {QUrl(QStringLiteral("https://example.org/a.psg"))}))
+            << "only local files";
+        ASSERT_TRUE(Drop(dialog, dialog.m_volumeSlider.Widget(),
+                         {QUrl::fromLocalFile(QString::fromStdString(first))}));
+        EXPECT_EQ(dialog.m_filenameEdit.GetWindowText(), first);
+        ASSERT_TRUE(PlayUntil([&] { return LookNow() == kPlaying; }));
+        EXPECT_EQ(dialog.playname, first);
+
+        // On the file field while a song plays: that song stops and the first dropped plays.
+        ASSERT_TRUE(Drop(dialog, field,
+                         {QUrl::fromLocalFile(QString::fromStdString(second)),
+                          QUrl::fromLocalFile(QString::fromStdString(first))}));
+        ASSERT_TRUE(PlayUntil([&] { return dialog.playname == second && LookNow() == kPlaying; }));
+        EXPECT_EQ(dialog.m_filenameEdit.GetWindowText(), second);
+        PressPlay();
+        ASSERT_TRUE(PlayUntil([&] { return LookNow() == kIdle; }));
+    });
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+}
+
+TEST_F(ModalRunTest, F1AsksTheDesktopToShowTheHelp) {
+    std::vector<QUrl> asked;
+    bool viewer = true;
+    SetHelpOpener([&](const QUrl& url) {
+        asked.push_back(url);
+        return viewer;
+    });
+    RunModal([&](PlayerDialog& dialog) {
+        QTest::keyClick(dialog.Window(), Qt::Key_F1);
+        viewer = false; // no viewer takes it: the box says where help is
+        QTest::keyClick(dialog.Window(), Qt::Key_F1);
+        EXPECT_FALSE(dialog.IsEnded());
+    });
+    SetHelpOpener(nullptr);
+    // Run from the build folder: the README it was built with, at its usage section.
+    QUrl readme = QUrl::fromLocalFile(QFileInfo(OVIX_SOURCE_DIR "/README.md").absoluteFilePath());
+    readme.setFragment("using-it");
+    EXPECT_EQ(asked, (std::vector<QUrl>{readme, readme}));
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_TRUE(boxes_[0].owned);
+    EXPECT_NE(boxes_[0].text.find("man ovix"), std::string::npos) << boxes_[0].text;
+}
+
+TEST(HelpUrlTest, TheInstalledManualPageFirstThenTheInstalledReadme) {
+    const QString prefix = QDir::tempPath() + "/ovix-help-" + QString::number(getpid());
+    const QString bin = prefix + "/bin";
+    QDir().mkpath(bin);
+    const QString source = prefix + "/src/README.md";
+    EXPECT_TRUE(HelpUrl(bin, source).isEmpty()) << "nothing installed, no sources";
+
+    QDir().mkpath(prefix + "/src");
+    QFile(source).open(QIODevice::WriteOnly);
+    EXPECT_EQ(HelpUrl(bin, source).toLocalFile(), source);
+
+    QDir().mkpath(prefix + "/share/doc/ovix");
+    QFile(prefix + "/share/doc/ovix/README.md").open(QIODevice::WriteOnly);
+    const QUrl installed = HelpUrl(bin, source);
+    EXPECT_EQ(installed.toLocalFile(), prefix + "/share/doc/ovix/README.md");
+    EXPECT_EQ(installed.fragment(), "using-it");
+
+    QDir().mkpath(prefix + "/share/man/man1");
+    QFile(prefix + "/share/man/man1/ovix.1.gz").open(QIODevice::WriteOnly);
+    EXPECT_EQ(HelpUrl(bin, source), QUrl("man:ovix(1)"));
+    QDir(prefix).removeRecursively();
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "engine/waveout.h"
 #include "platform/audio/headless_target.h"
 #include "platform/msgbox/recording.h"
+#include "tests/support/fades.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -111,15 +112,15 @@ TEST(AlsaSong, FilePcmHoldsTheSilentBuffersThenEveryPacketInOrderThenSilence) {
     const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
     const size_t packet = packets.size() / kPackets;
     const auto first = std::find_if(file.begin(), file.end(), [](uint8_t b) { return b != 0; });
-    const size_t silent = static_cast<size_t>(first - file.begin());
-    EXPECT_EQ(silent % packet, 0u) << silent; // whole silent buffers: two, then fillers
+    // Whole silent buffers (two, then fillers); the song's first samples are faded from 0.
+    const size_t silent = static_cast<size_t>(first - file.begin()) / packet * packet;
     EXPECT_GE(silent, 3 * packet);
     const size_t heard = file.size() - silent;
-    // Every packet, in order; then, until the stop's close at the next message, silence: never
-    // the older packet still held by the buffer queued behind the last one.
+    // Every packet, in order, faded in over the first 5 ms (110 frames) and out over the last;
+    // then, until the stop's close at the next message, silence: never the older packet still
+    // held by the buffer queued behind the last one.
     ASSERT_GE(heard, packets.size());
-    EXPECT_TRUE(
-        std::equal(packets.begin(), packets.end(), file.begin() + static_cast<ptrdiff_t>(silent)));
+    ExpectFaded(file, silent / 2, packets, packets.size() / 2, 1, 110, true, true);
     EXPECT_LE(heard - packets.size(), packet);
     const auto tail = file.begin() + static_cast<ptrdiff_t>(silent + packets.size());
     EXPECT_EQ(std::count(tail, file.end(), uint8_t{0}), file.end() - tail);
