@@ -44,8 +44,7 @@ const char kUsageText[] =
     "                   POS, DUR and S: m:ss, m:ss.fff, seconds (12.5) or frames of 1/50 s "
     "(750f);\n"
     "                   a time falls in its frame; with --speed, times are of the output\n"
-    "  --quality Q      default (one chip sample an output sample) or hq (band-limited, no DC "
-    "offset)\n"
+    "  --quality Q      default, or hq: band-limited (no aliasing) and no DC\n"
     "  -q, --quiet      no progress line;   -h, --help;   -V, --version\n"
     "Short options bundle (-qo out.wav); a long option may be cut to any unambiguous prefix\n"
     "(--vol 0) and take its value after '=' (--rate=22050); '--' ends the options.\n";

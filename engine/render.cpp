@@ -7,6 +7,7 @@
 #include "engine/waveout.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -61,27 +62,40 @@ void AverageAndSmooth() {
     session.lastright = lastright;
 }
 
-// Steps 3 to 5 at an oversample of 1, in one pass over the chip's words: no averaging, the
-// smoothing of the left and right words side by side, and the PCM written at once (the 8-bit
-// bytes alone when that is the format; framebuffer is not used).
+// Step 5 for the frame's words: level - 32768 as 16-bit little-endian words, or the levels'
+// high bytes; a loop the compiler can turn into vector code.
+template <bool Bits16> struct ConvertWords {
+    const uint16_t* words;
+    uint8_t* out;
+    int32_t count;
+    void operator()() const {
+        for (int32_t k = 0; k < count; ++k) {
+            if constexpr (!Bits16) {
+                out[k] = static_cast<uint8_t>(words[k] >> 8);
+            } else if constexpr (std::endian::native == std::endian::little) {
+                const uint16_t s = static_cast<uint16_t>(words[k] ^ 0x8000);
+                std::memcpy(out + 2 * k, &s, 2);
+            } else {
+                const uint16_t s = static_cast<uint16_t>(words[k] ^ 0x8000);
+                out[2 * k] = static_cast<uint8_t>(s & 0xFF);
+                out[2 * k + 1] = static_cast<uint8_t>(s >> 8);
+            }
+        }
+    }
+};
+
+// Steps 3 to 5 at an oversample of 1: no averaging, the smoothing of the left and right words
+// side by side into framebuffer, then the PCM (the 8-bit bytes alone when that is the format).
 template <bool Stereo, bool Bits16> void SmoothAndConvertOne() {
     const int32_t samples = session.SBSamples;
     const uint16_t* chip = session.chipbuffer.data();
-    uint8_t* out = session.framebytes.data();
+    uint16_t* words = session.framebuffer.data();
     constexpr int32_t kStep = Stereo ? 2 : 1;
-    auto put = [out](int32_t k, uint32_t w) {
-        if constexpr (Bits16) {
-            // w - 32768 as a 16-bit little-endian word
-            const uint8_t pair[2] = {static_cast<uint8_t>(w & 0xFF),
-                                     static_cast<uint8_t>((w >> 8) ^ 0x80)};
-            std::memcpy(out + 2 * k, pair, 2);
-        } else {
-            out[k] = static_cast<uint8_t>(w >> 8);
-        }
-    };
+    auto put = [words](int32_t k, uint32_t w) { words[k] = static_cast<uint16_t>(w); };
+    ConvertWords<Bits16> convert{words, session.framebytes.data(), samples * kStep};
     put(0, chip[0]);
     if constexpr (Stereo) put(1, chip[1]);
-    if (samples < 2) return;
+    if (samples < 2) return convert();
     // Sample 1 of the first frame after the output opened has no previous sample.
     int32_t lastleft = session.lastleft != kNoSample ? session.lastleft : chip[kStep];
     int32_t lastright = session.lastright;
@@ -115,6 +129,7 @@ template <bool Stereo, bool Bits16> void SmoothAndConvertOne() {
     }
     session.lastleft = lastleft;
     if constexpr (Stereo) session.lastright = lastright;
+    convert();
 }
 
 void SmoothAndConvertOne() {

@@ -24,7 +24,7 @@ struct PlaybackSession {
     std::atomic<int32_t> maxpacket{32};      // frames per packet, kept at 1 or more
     std::atomic<uint32_t> channelmask{0xC6}; // low 8 bits: see engine/chip.h
     std::atomic<double> speedfactor{1.0};
-    std::atomic<int32_t> quality{0}; // 0 the exact default renderer, 1 hq (engine/render_hq.h)
+    std::atomic<int32_t> quality{0}; // 0 default, 1 hq (engine/render_hq.h)
 
     // Per-song values, set by SetupSession (and buffersize by OpenWaveOutput).
     int32_t SBSamples = 0;    // output samples per frame: SBRate / 50 + 1

@@ -4,6 +4,7 @@
 // wait hook may (the desktop's), so nothing that can run under such a box may take it.
 #include "engine/waveout.h"
 
+#include "engine/render_hq.h"
 #include "engine/session.h"
 #include "platform/msgbox/msgbox.h"
 
@@ -12,6 +13,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -123,6 +125,12 @@ void ResetHandoff() {
     session.orderflag = 1;
 }
 
+// The byte the silent start buffers and fillers are made of. Zero as always in the default
+// mode; an hq song's 8-bit silence is the middle, 0x80, so a late first packet does not thump.
+uint8_t SilentByte() {
+    return HqActive() && session.SB16Bits.load() != 1 ? 0x80 : 0;
+}
+
 // With devicemutex held: queues silent fillers until two buffers are in flight, so the device
 // never runs dry while the first packet is late.
 WaveResult TopUpFillers(WaveDevice* d) {
@@ -137,6 +145,7 @@ WaveResult TopUpFillers(WaveDevice* d) {
         if (!fillerdata) {
             fillerdata = new (std::nothrow) uint8_t[size]();
             if (!fillerdata) return kWaveNoMemory;
+            std::memset(fillerdata, SilentByte(), size);
             for (WaveHeader& f : fillerheader) {
                 f.data = fillerdata;
                 f.length = size;
@@ -244,6 +253,9 @@ void OpenWaveOutput() {
         return FailOpen(WaveOutputFailure::Open);
     }
     session.Bufferpointer = session.wavebuffer[0];
+    if (const uint8_t silent = SilentByte(); silent != 0)
+        for (auto& b : session.wavebuffer)
+            std::memset(b.load(), silent, static_cast<size_t>(2 * size));
 
     const WaveFormat format = SessionWaveFormat();
     if (WaveOutQuery(format) != kWaveOk) {

@@ -46,7 +46,12 @@ struct MatchTree {
 void tree_init(MatchTree& tree);
 
 // Adds position cur; leaves in match_len the longest match among the positions in the tree
-// (at most 256; 1 or 2 mean no usable match) and in match_pos where it starts.
+// (at most 256; 1 or 2 mean no usable match) and in match_pos where it starts. Among equally
+// long matches match_pos is the position recorded in the node where the search ends, which is
+// not always the nearest: an insertion that starts from the previous match's leaf refreshes
+// the nodes above it only up to the first one not marked pending. That choice is part of the
+// stream, and it depends on the whole history, not just the window's text: a search that
+// finds the same matches has to keep this tree's positions.
 void tree_insert(MatchTree& tree);
 
 // Removes the leaf of position cur, the one that has just left the window (no-op if absent).

@@ -11,8 +11,8 @@
 // run from its build folder). An empty URL when none exists.
 QUrl HelpUrl(const QString& programdir, const QString& sourcereadme);
 
-// Opens HelpUrl for this program; when there is none, or no viewer takes it, the dialog's box
-// says where the help is.
+// Opens HelpUrl for this program; when there is none, or no viewer takes it (xdg-open fails,
+// which is known only once it has ended), the dialog's box says where the help is.
 void OpenHelp();
 
 // Tests: the opener in place of QDesktopServices::openUrl (nullptr: back to it). It gives

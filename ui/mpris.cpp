@@ -19,6 +19,7 @@
 
 #include "engine/session.h"
 #include "players/song.h"
+#include "ui/desktopid.h"
 #include "ui/playerdialog.h"
 #include "ui/resources.h"
 
@@ -131,6 +132,7 @@ class RootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanRaise READ CanRaise)
     Q_PROPERTY(bool HasTrackList READ HasTrackList)
     Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
   public:
@@ -140,9 +142,15 @@ class RootAdaptor : public QDBusAbstractAdaptor {
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Ovix"); }
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
-    // The file types are ours (no shared database knows them); the names live with the
-    // desktop entry, so none is claimed here.
-    QStringList SupportedMimeTypes() const { return {}; }
+    // The installed desktop entry, so that a media widget shows its name and icon.
+    QString DesktopEntry() const { return QString::fromLatin1(kDesktopId); }
+    // Ours, as the desktop entry and our MIME package name them.
+    QStringList SupportedMimeTypes() const {
+        QStringList types;
+        for (const char* type : kMimeTypes)
+            types << QString::fromLatin1(type);
+        return types;
+    }
 
   public slots:
     void Raise() {

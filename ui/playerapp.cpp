@@ -1,9 +1,11 @@
 #include "ui/playerapp.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "platform/window/boxpresenter.h"
 #include "players/vtx_exchange.h"
+#include "ui/desktopid.h"
 #include "ui/help.h"
 #include "ui/mpris.h"
 #include "ui/playbackthread.h"
@@ -19,6 +21,9 @@ void PlayerApp::OnHelp() {
 }
 
 bool PlayerApp::InitInstance() {
+    // Before any window: the window manager and the media widgets match the program to its
+    // installed desktop entry (name, icon) by it.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
     // The three-dimensional control look is this desktop's own: nothing to turn on.
     PlayerDialog dialog;
     const MprisService mpris(dialog);

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "engine/render_hq.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
 #include "platform/window/app.h"
@@ -134,6 +135,8 @@ void PlayerDialog::RestoreSettings() {
     m_balanceBCombo.SetCurSel(s.balanceB);
     m_balanceCCombo.SetCurSel(s.balanceC);
     session.maxpacket = s.maxpacket;
+    // Each song takes it over at its start (ResetHq); the dialog shows nothing of it.
+    session.quality = s.hq ? kQualityHq : kQualityDefault;
 }
 
 void PlayerDialog::SaveSettings() {

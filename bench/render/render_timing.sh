@@ -21,7 +21,7 @@ seconds() {
   t0=$(date +%s%N)
   "$1" -q --wav "$work/out.wav" "${extra[@]}" "$tune"
   t1=$(date +%s%N)
-  echo "scale=4; ($t1 - $t0) / 1000000000" | bc
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
 }
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
@@ -33,10 +33,11 @@ for _ in $(seq $runs); do
 done
 audio=$(python3 -c "import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())" "$work/out.wav")
 new=$(median <"$work/new")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
 printf '%s: %.1f s of audio, median %.3f s, %.0fx real time\n' "$(basename "$tune")" "$audio" "$new" \
-  "$(echo "$audio / $new" | bc -l)"
+  "$(ratio "$audio" "$new")"
 if [[ -n $base ]]; then
   old=$(median <"$work/base")
   printf 'baseline: median %.3f s, %.0fx real time; speed-up %.2fx\n' "$old" \
-    "$(echo "$audio / $old" | bc -l)" "$(echo "$old / $new" | bc -l)"
+    "$(ratio "$audio" "$old")" "$(ratio "$old" "$new")"
 fi

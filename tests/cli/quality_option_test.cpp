@@ -1,5 +1,5 @@
 // ovix-play --quality: hq renders through the whole program (its silence is 0, not -32768),
-// default is the exact renderer byte for byte, anything else is a usage error.
+// default renders byte for byte as with no option, anything else is a usage error.
 #include "child_process.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ std::vector<uint8_t> Render(const ScratchDir& dir, const std::vector<std::string
     return ReadBytes(dir.File("out.wav"));
 }
 
-TEST(QualityOption, HqRendersFromZeroAndDefaultIsTheDescribedRenderer) {
+TEST(QualityOption, HqRendersFromZeroAndDefaultIsUnchanged) {
     ScratchDir dir;
     const std::vector<uint8_t> plain = Render(dir, {});
     const std::vector<uint8_t> def = Render(dir, {"--quality", "default"});

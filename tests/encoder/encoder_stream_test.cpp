@@ -53,7 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
             "RepeatedThreeByteMatches",
             "abcXabcYabcZ",
             {lit('a'), lit('b'), lit('c'), lit('X'), match(3, 3), lit('Y'), match(3, 3), lit('Z')}},
-        ParseCase{"RunIsCutAt256", std::string(300, '-'), {lit('-'), match(256, 0), match(43, 0)}}),
+        ParseCase{"RunIsCutAt256", std::string(300, '-'), {lit('-'), match(256, 0), match(43, 0)}},
+        // Among equally long matches the search takes the position its tree last recorded, not
+        // always the nearest: the last "aba" goes to offset 8 although one lies at offset 5. A
+        // faster search must keep this choice, or the streams change.
+        ParseCase{"EqualLengthsKeepTheTreesChoice", "babaaabaaaabaabaaaaabab",
+                  concat(literals("babaa"),
+                         {match(5, 3), match(4, 4), match(5, 7), match(3, 8), lit('b')})}),
     [](const testing::TestParamInfo<ParseCase>& p) { return p.param.name; });
 
 TEST(EncoderParse, DigitRunGivesTenLiteralsAndMatchesOf256And34) {

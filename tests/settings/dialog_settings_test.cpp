@@ -82,6 +82,9 @@ int BalanceC(const DialogSettings& v) {
 int MaxPacket(const DialogSettings& v) {
     return v.maxpacket;
 }
+int Hq(const DialogSettings& v) {
+    return v.hq;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredText,
@@ -105,7 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"balance_2x", "balanceC", "2x", BalanceC, 2},
                       StoredCase{"maxpacket_64", "maxpacket", "64", MaxPacket, 64},
                       StoredCase{"maxpacket_0", "maxpacket", "0", MaxPacket, 1},
-                      StoredCase{"maxpacket_huge", "maxpacket", "99999999", MaxPacket, 3000}),
+                      StoredCase{"maxpacket_huge", "maxpacket", "99999999", MaxPacket, 3000},
+                      StoredCase{"quality_hq", "quality", "hq", Hq, 1},
+                      StoredCase{"quality_capital_HQ", "quality", "HQ", Hq, 0},
+                      StoredCase{"quality_padded", "quality", " hq", Hq, 0},
+                      StoredCase{"quality_default", "quality", "default", Hq, 0},
+                      StoredCase{"quality_empty", "quality", "", Hq, 0}),
     [](const ::testing::TestParamInfo<StoredCase>& param) { return param.param.what; });
 
 TEST_F(DialogSettingsTest, NoKeyAndUnwritableFolderGiveTheDefaults) {
@@ -165,6 +173,30 @@ TEST_F(DialogSettingsTest, SaveWritesElevenValuesAndLeavesMaxpacket) {
     EXPECT_EQ(back.output, -1);
     EXPECT_EQ(back.balanceB, -1);
     EXPECT_EQ(back.maxpacket, 48);
+}
+
+TEST_F(DialogSettingsTest, QualityIsNeverAddedAndAUsersValueStaysAsWritten) {
+    // Without it: a start and a save leave the file without it.
+    SaveSettings(RestoreDialogSettings());
+    EXPECT_FALSE(RestoreDialogSettings().hq);
+    EXPECT_EQ(ReadHiveFile().find("quality"), std::string::npos);
+
+    // A user's line, in the middle of the key, spelt in its own letter case: kept in place as
+    // it was through a start and a save that changes the values around it.
+    WriteHiveFile("REGEDIT4\n\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brindlemark\\Ovix]\n"
+                  "\"volume\"=\"-100\"\n"
+                  "\"Quality\"=\"hq\"\n"
+                  "\"speed\"=\"-10\"\n");
+    DialogSettings v = RestoreDialogSettings();
+    EXPECT_TRUE(v.hq);
+    v.volume = -7;
+    v.hq = false; // not the save's to write
+    SaveSettings(v);
+    const std::string file = ReadHiveFile();
+    EXPECT_NE(file.find("\"volume\"=\"-7\"\n\"Quality\"=\"hq\"\n\"speed\""), std::string::npos)
+        << file;
+    EXPECT_TRUE(RestoreDialogSettings().hq);
 }
 
 } // namespace

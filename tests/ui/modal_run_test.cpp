@@ -15,6 +15,12 @@
 #include <QUrl>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -183,6 +189,44 @@ TEST_F(ModalRunTest, F1AsksTheDesktopToShowTheHelp) {
     EXPECT_TRUE(boxes_[0].owned);
     EXPECT_NE(boxes_[0].text.find("man ovix"), std::string::npos) << boxes_[0].text;
 }
+
+// The desktop's own opener, xdg-open (a stand-in first on PATH), as F1 runs it: its status is
+// only known once it has ended; a failure (3: no viewer here) gets the box, success none.
+class F1OpenerTest : public PlaybackTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(F1OpenerTest, AnOpenerThatFailsGetsTheBox) {
+    const std::string bin = folder_ + "/bin", asked = folder_ + "/asked";
+    std::filesystem::create_directory(bin);
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" >\"" << asked << ".part\"\nmv \"" << asked
+               << ".part\" \"" << asked << "\"\nexit " << GetParam() << "\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    RunModal([&](PlayerDialog& dialog) {
+        QTest::keyClick(dialog.Window(), Qt::Key_F1);
+        // Until the stand-in has ended and its end has been seen, and a little beyond.
+        ASSERT_TRUE(PlayUntil([&] { return std::filesystem::exists(asked); }));
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        PlayUntil([&] { return !boxes_.empty() || std::chrono::steady_clock::now() > settle; });
+        EXPECT_FALSE(dialog.IsEnded());
+    });
+    setenv("PATH", path.c_str(), 1);
+    std::ifstream in(asked);
+    const std::string url{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(url.find("README.md#using-it"), std::string::npos) << url;
+    if (GetParam() == 0) {
+        EXPECT_TRUE(boxes_.empty());
+    } else {
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_TRUE(boxes_[0].owned);
+        EXPECT_NE(boxes_[0].text.find("man ovix"), std::string::npos) << boxes_[0].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Status, F1OpenerTest, ::testing::Values(0, 3));
 
 TEST(HelpUrlTest, TheInstalledManualPageFirstThenTheInstalledReadme) {
     const QString prefix = QDir::tempPath() + "/ovix-help-" + QString::number(getpid());

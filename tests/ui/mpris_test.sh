@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# mpris_test.sh OVIX DEMO_VTX: the real program on its own session bus (dbus-run-session),
+# mpris_test.sh OVIX DEMO_VTX DATA: the real program on its own session bus (dbus-run-session),
 # driven and read as the desktop's media keys and widgets do, with gdbus: Play, Stop and
 # PlayPause as the dialog's button, PlaybackStatus, Metadata (title, artist, length, URL) and
-# its PropertiesChanged at each song of a playlist, Quit. Exit 77 (skipped) without the tools.
+# its PropertiesChanged at each song of a playlist, Quit; DesktopEntry and SupportedMimeTypes
+# as the desktop entry and the MIME package in DATA (the source's data/) name them.
+# Exit 77 (skipped) without the tools.
 set -uo pipefail
-ovix=$1 demo=$2
+ovix=$1 demo=$2 data=$3
 for tool in dbus-run-session gdbus; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
@@ -33,6 +35,7 @@ bus() {
     --method "$@" 2>&1
 }
 get() { bus org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
+getroot() { bus org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 "$1"; }
 # Waits up to 10 s for property $1 to hold the text $2.
 expect() {
   local got
@@ -67,6 +70,22 @@ psg "$work/song.psg" 1500   # 30 s: plays through the test
 psg "$work/a.psg" 100
 psg "$work/b.psg" 1500
 printf '%s\n%s\n' "$work/a.psg" "$work/b.psg" >"$work/list.pl"
+
+# What the desktop matches the player with: its installed desktop entry and the file types.
+entries=("$data"/*.desktop)
+[[ ${#entries[@]} == 1 && -f ${entries[0]} ]] || fail "not one desktop entry in $data: ${entries[*]}"
+desktopid=$(basename "${entries[0]}" .desktop)
+entrytypes=$(sed -n 's/^MimeType=//p' "${entries[0]}" | tr ';' '\n' | sed '/^$/d' | sort)
+packagetypes=$(grep -ho '<mime-type type="[^"]*"' "$data"/mime/*.xml | cut -d'"' -f2 | sort)
+[[ -n $entrytypes && $entrytypes == "$packagetypes" ]] ||
+  fail "the desktop entry's types ($entrytypes) are not the MIME package's ($packagetypes)"
+if start; then
+  got=$(getroot DesktopEntry)
+  [[ $got == "(<'$desktopid'>,)" ]] || fail "DesktopEntry is $got, not $desktopid"
+  got=$(getroot SupportedMimeTypes | grep -o "'[^']*'" | tr -d "'" | sort)
+  [[ $got == "$entrytypes" ]] || fail "SupportedMimeTypes are $got, not the entry's $entrytypes"
+  quit
+fi
 
 # A song from the command line; the button through the bus.
 if start "$work/song.psg"; then

@@ -45,9 +45,14 @@ TEST_F(StartupTest, FirstStartShowsEveryDefaultAndStoresIt) {
     EXPECT_FALSE(dialog.GetIcon().isNull());
     for (const SettingDefinition& d : kSettings) {
         const char* stored = ReadSetting(d.name);
+        if (!d.writtenback) {
+            EXPECT_EQ(stored, nullptr) << d.name << ": only the user adds it";
+            continue;
+        }
         ASSERT_NE(stored, nullptr) << d.name;
         EXPECT_STREQ(stored, d.defaulttext) << d.name;
     }
+    EXPECT_EQ(session.quality.load(), 0) << "the default render mode";
 }
 
 struct Restored {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# window_manager_test.sh OVIX: the real program on an X display (Xvfb), read as a window
-# manager reads it: each window's title (_NET_WM_NAME) is exactly its caption, the main dialog
-# asks for a fixed size and no maximise button, and a box shown before the dialog is centred
-# on the screen. Exit 77 (skipped) without Xvfb, xprop or xwininfo.
+# window_manager_test.sh OVIX [DESKTOP_ENTRY]: the real program on an X display (Xvfb), read as
+# a window manager reads it: each window's title (_NET_WM_NAME) is exactly its caption, the main
+# dialog asks for a fixed size and no maximise button, its WM_CLASS is the one the installed
+# desktop entry names (StartupWMClass), and a box shown before the dialog is centred on the
+# screen. Exit 77 (skipped) without Xvfb, xprop or xwininfo.
 set -uo pipefail
-ovix=$1
+ovix=$1 entry=${2:-}
 for tool in Xvfb xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
@@ -64,6 +65,11 @@ if main=$(window_named "$caption"); then
     sed -n 's/.*= //p' | tr -d ',' | awk '{print $1, $2, $3}')
   (( flags & 1 )) && (( !(functions & 0x10) )) && (( !(decorations & 0x40) )) ||
     fail "the main dialog may be maximised: _MOTIF_WM_HINTS $flags $functions $decorations"
+  if [[ -n $entry ]]; then
+    wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    xprop -id "$main" WM_CLASS | grep -q "= \"$wmclass\"," ||
+      fail "WM_CLASS is $(xprop -id "$main" WM_CLASS), not of the desktop entry's $wmclass"
+  fi
 else
   fail "no main dialog titled exactly \"$caption\"; titles: $(titles)"
 fi

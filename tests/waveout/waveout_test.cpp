@@ -1,6 +1,10 @@
 // Opening the output: sizes and format, the failure table, volume, the end handshake.
 #include "waveout_fixture.h"
 
+#include "engine/render_hq.h"
+
+#include <algorithm>
+
 namespace {
 
 TEST_F(WaveOutTest, SixteenBitStereoHeadersDescribeOnePacket) {
@@ -23,6 +27,35 @@ TEST_F(WaveOutTest, SixteenBitStereoHeadersDescribeOnePacket) {
     EXPECT_EQ(f.wBitsPerSample, 16);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(LastWaveOutputFailure(), WaveOutputFailure::None);
+}
+
+// The silent start buffers are zero bytes in the default mode in every format; an hq song's
+// 8-bit silence is the middle (0x80), so a late first packet does not start with a thump.
+TEST_F(WaveOutTest, SilentStartBuffersHoldTheModesSilence) {
+    struct Case {
+        int32_t quality, bits16;
+        uint8_t silent;
+    };
+    for (const Case c : {Case{kQualityDefault, 0, 0}, Case{kQualityDefault, 1, 0},
+                         Case{kQualityHq, 0, 0x80}, Case{kQualityHq, 1, 0}}) {
+        session.quality = c.quality;
+        Configure(1, c.bits16, 22050, 4);
+        OpenWaveOutput();
+        const size_t bytes = 2 * static_cast<size_t>(session.buffersize.load());
+        for (const auto& b : session.wavebuffer) {
+            const uint8_t* data = b.load();
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(std::count(data, data + bytes, c.silent), static_cast<ptrdiff_t>(bytes))
+                << c.quality << " " << c.bits16;
+        }
+        session.stopflag = 1;
+        for (int i = 0; i < 8 && GetTestDeviceState().open; ++i)
+            if (FinishTestBuffer() == 1) BufferDone();
+        WaitWaveOutputEnd();
+        session.stopflag = 0;
+        FreeSession();
+    }
+    session.quality = kQualityDefault;
 }
 
 TEST_F(WaveOutTest, EightBitMonoFormatAt22050) {

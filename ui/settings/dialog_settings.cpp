@@ -45,6 +45,7 @@ DialogSettings RestoreDialogSettings() {
     v.balanceB = ComboIndex(Setting::BalanceB, kBalanceItems);
     v.balanceC = ComboIndex(Setting::BalanceC, kBalanceItems);
     v.maxpacket = std::clamp(Restored(Setting::MaxPacket), kMaxPacketMin, kMaxPacketMax);
+    v.hq = RestoreSetting(Setting::Quality) == kQualityHqText;
     return v;
 }
 

@@ -25,15 +25,19 @@ enum class Setting {
     BalanceB,
     BalanceC,
     MaxPacket,
+    Quality,
 };
 
 struct SettingDefinition {
     Setting id;
     const char* name;
     const char* defaulttext;
+    // false: a value only the user adds by hand. A missing one is not written back (its
+    // default is only taken), and no save writes it, so one the user added stays as it is.
+    bool writtenback = true;
 };
 
-inline constexpr std::array<SettingDefinition, 12> kSettings{{
+inline constexpr std::array<SettingDefinition, 13> kSettings{{
     {Setting::FileName, "filename", ""},
     {Setting::Volume, "volume", "-255"}, // slider position, -255 loudest .. 0 quietest
     {Setting::Speed, "speed", "-10"},    // slider position, -20 (double) .. 0; -10 is normal
@@ -45,7 +49,8 @@ inline constexpr std::array<SettingDefinition, 12> kSettings{{
     {Setting::BalanceA, "balanceA", "0"},   // combo index: 0 left, 1 centre, 2 right, -1 none
     {Setting::BalanceB, "balanceB", "2"},
     {Setting::BalanceC, "balanceC", "1"},
-    {Setting::MaxPacket, "maxpacket", "32"}, // frames per wave buffer; never saved by the program
+    {Setting::MaxPacket, "maxpacket", "32"},  // frames per wave buffer; never saved by the program
+    {Setting::Quality, "quality", "", false}, // "hq": the band-limited render mode
 }};
 
 inline constexpr const SettingDefinition& Definition(Setting s) {
@@ -55,6 +60,9 @@ inline constexpr const SettingDefinition& Definition(Setting s) {
 // The text a check box is ticked for; any other text leaves it clear.
 inline constexpr const char* kChannelOnText = "on";
 inline constexpr const char* kChannelOffText = "off";
+// The quality text that selects the hq render mode, exactly as ovix-play's --quality spells
+// it; any other text (letter case too, as for the On boxes) leaves the default mode.
+inline constexpr const char* kQualityHqText = "hq";
 
 // Ranges the restored values are brought into, as the dialog's controls would.
 inline constexpr int kVolumeMin = -255, kVolumeMax = 0;

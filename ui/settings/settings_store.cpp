@@ -84,7 +84,7 @@ void WriteSetting(const char* name, const char* text) {
 std::string RestoreSetting(Setting setting) {
     const SettingDefinition& def = Definition(setting);
     if (const char* stored = ReadSetting(def.name)) return stored;
-    WriteSetting(def.name, def.defaulttext);
+    if (def.writtenback) WriteSetting(def.name, def.defaulttext);
     return def.defaulttext;
 }
 

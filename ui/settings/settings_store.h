@@ -17,7 +17,8 @@ const char* ReadSetting(const char* name);
 void WriteSetting(const char* name, const char* text);
 
 // The restore rule: the stored text of the setting, or else its default, which is then
-// written back at once (quietly dropped when the store is not writable).
+// written back at once (quietly dropped when the store is not writable) unless the setting is
+// one only the user adds (SettingDefinition::writtenback).
 std::string RestoreSetting(Setting setting);
 
 // The decimal value of a text: leading white space skipped, an optional sign, digits up to the
