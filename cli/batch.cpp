@@ -118,6 +118,16 @@ std::vector<std::string> RenderArgs(const PlayOptions& o, const std::string& son
                                      "--pan",
                                      pan};
     if (!mute.empty()) args.insert(args.end(), {"--mute", mute});
+    // Every option that changes the output, so each file is its song's single render (the
+    // volume acts on a sound device only, but goes along should that ever change).
+    if (o.m_volume != -255) args.insert(args.end(), {"--volume", std::to_string(-o.m_volume)});
+    if (o.quality == 1) args.insert(args.end(), {"--quality", "hq"});
+    if (o.loop != 1) args.insert(args.end(), {"--loop", std::to_string(o.loop)});
+    const char* chip = o.chip == ChipChoice::Ay     ? "ay"
+                       : o.chip == ChipChoice::Ym   ? "ym"
+                       : o.chip == ChipChoice::Auto ? "auto"
+                                                    : nullptr;
+    if (chip != nullptr) args.insert(args.end(), {"--chip", chip});
     const struct {
         const char* option;
         uint64_t frames;

@@ -18,7 +18,11 @@ std::string ExecutableFolder() {
 } // namespace
 
 std::string BundledDemoTune() {
-    std::string folders[] = {OVIX_ASSETS_DIR, ExecutableFolder() + "/../../assets"};
+    // An installed program's own copy first (cmake/Install.cmake puts it in share/ovix/): the
+    // source tree it was built from may have moved on, or be gone.
+    const std::string exe = ExecutableFolder();
+    std::string folders[] = {exe.empty() ? std::string() : exe + "/../share/ovix", OVIX_ASSETS_DIR,
+                             exe.empty() ? std::string() : exe + "/../../assets"};
     for (const std::string& folder : folders) {
         if (folder.empty() || folder[0] != '/') continue;
         for (const char* name : {"/demo.vtx", "/demo.psg"}) {

@@ -3,7 +3,8 @@
 
 #include <string>
 
-// The demo tune's path: demo.vtx (else demo.psg) in the source tree's assets/ folder, whose
-// path is compiled in, then in ../../assets beside the executable (build/bin/ovix-play in a
-// moved or copied tree). Empty when neither holds it.
+// The demo tune's path: demo.vtx (else demo.psg) in ../share/ovix beside the executable (an
+// installed program), then in the source tree's assets/ folder, whose path is compiled in,
+// then in ../../assets beside the executable (build/bin/ovix-play in a moved or copied tree).
+// Empty when none holds it.
 std::string BundledDemoTune();

@@ -17,6 +17,7 @@ void ConfigureSession(const PlayOptions& options) {
     session.speedfactor = SpeedFactor(options.m_speed);
     session.channelmask = StartChannelMask(options);
     chipchoice = options.chip;
+    songrepeat = static_cast<uint32_t>(options.loop);
 }
 
 void ApplyLiveSettings(const PlayOptions& options) {

@@ -3,6 +3,7 @@
 #include "cli/configure.h"
 #include "cli/json.h"
 #include "cli/player.h"
+#include "cli/song_list.h"
 #include "cli/terminal_text.h"
 #include "engine/capture.h"
 #include "engine/session.h"
@@ -68,11 +69,17 @@ const char* SongFormat(const std::string& path) {
     return "";
 }
 
-// What only a VTX header says: the chip ("AY" or "YM", by its signature) and the loop frame
-// (16-bit at offset 3). Empty and -1 for other files.
-void VtxHeaderFacts(const std::string& path, std::string& chip, int64_t& loop) {
+// What the file says of its chip and loop frame: a VTX header its chip ("AY" or "YM", by its
+// signature) and its loop frame (16-bit at offset 3); a YM file the YM2149 and the loop frame
+// its player read (songloopframe). Empty and -1 for other files.
+void HeaderFacts(const std::string& path, std::string& chip, int64_t& loop) {
     chip.clear();
     loop = -1;
+    if (std::string(SongFormat(path)) == "ym") {
+        loop = songloopframe.load();
+        if (loop >= 0) chip = "YM"; // -1: the file was refused before its header was read
+        return;
+    }
     std::vector<uint8_t> bytes;
     if (std::string(SongFormat(path)) != "vtx" || ReadWholeFile(path, bytes) != ReadResult::Ok ||
         bytes.size() < 16)
@@ -92,7 +99,7 @@ std::string NotesLine() {
 std::string InfoJson(const std::string& path, uint64_t frames) {
     std::string chip;
     int64_t loop = -1;
-    VtxHeaderFacts(path, chip, loop);
+    HeaderFacts(path, chip, loop);
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.2f", static_cast<double>(frames) / 50.0);
     std::string j = "{\"path\":" + JsonString(path) + ",\"format\":" + JsonString(SongFormat(path));
@@ -120,6 +127,7 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
     StatusLine status(false);
     BoxWatch boxes(status);
     ConfigureSession(options);
+    songrepeat = 1; // the song's own frames, whatever --loop says
     ProbeSink probe;
     CountSink counter;
     if (options.json) {
@@ -144,17 +152,9 @@ int RunInfo(const PlayOptions& options, const std::vector<std::string>& files) {
             failed = true;
             continue;
         }
-        std::vector<std::string> songs;
-        if (!IsPlaylistName(file)) {
-            songs.push_back(file);
-        } else if (std::vector<uint8_t> text; ReadWholeFile(file, text) == ReadResult::Ok) {
-            // The lines exactly as the playlist routine takes them.
-            songs = PlaylistLines(
-                std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-        } else {
-            ShowMessageBox("Couldn't open the file", nullptr, BoxIcon::None);
-            failed = true;
-        }
+        const uint64_t listboxes = boxes.Count();
+        const std::vector<std::string> songs = SongsOf(file); // as the playlist routine plays them
+        if (boxes.Count() != listboxes) failed = true;
         for (const std::string& song : songs) {
             const uint64_t boxesbefore = boxes.Count();
             session.stopflag = 0;

@@ -25,10 +25,13 @@ const char kUsageText[] =
     "for a silent device\n"
     "  --chip C         ay, ym or auto (the chip the file names); default: ay for PSG, VTX, "
     "AZX, auto for YM\n"
+    "  --loop N         each song N times in a row, seamless (1 to 100, default 1): a VTX or YM\n"
+    "                   song repeats from its loop frame, PSG and AZX from the start\n"
     "  --info           print each file's song-information text (the Info box text) and exit\n"
     "  --json           with --info: one JSON object per song, one a line (path, format, title,\n"
     "                   author, from, tracker, comment, year, frames, duration in seconds,\n"
-    "                   loop_frame and chip of a VTX file; null where the file says nothing)\n"
+    "                   loop_frame and chip of a VTX or YM file; null where the file says "
+    "nothing)\n"
     "  -o DIR/          batch: when the output is a folder (a trailing '/' makes it), each song\n"
     "                   (playlists expanded) goes to DIR/NAME.EXT, several at once; a song\n"
     "                   whose file exists is kept unless --force; the exit status is the worst\n"
@@ -37,9 +40,10 @@ const char kUsageText[] =
     "  --force          batch: replace files that exist\n"
     "  --stems DIR      render each song to DIR/NAME.mix.wav and each channel alone to\n"
     "                   DIR/NAME.A.wav, .B.wav, .C.wav (as --mute of the other two), in one pass\n"
-    "  --start POS      with --wav: each song from POS on (rendered silently up to it, so the\n"
-    "                   output is exactly that part of the full render)\n"
-    "  --length DUR     with --wav: at most DUR of each song;  --end POS: up to POS\n"
+    "  --start POS      each song from POS on (rendered silently up to it, so the output is\n"
+    "                   exactly that part of the full render; in live play, playback starts "
+    "there)\n"
+    "  --length DUR     at most DUR of each song;  --end POS: up to POS\n"
     "  --fade S         with --wav: the last S (up to 60 s) of each song's output fade to silence\n"
     "                   POS, DUR and S: m:ss, m:ss.fff, seconds (12.5) or frames of 1/50 s "
     "(750f);\n"
@@ -52,6 +56,8 @@ const char kUsageText[] =
 namespace {
 
 constexpr int32_t kMinRate = 8000, kMaxRate = 96000;
+// --loop's bound: a day-long song a hundred times still counts in the players' positions.
+constexpr int32_t kMaxLoops = 100;
 
 // A whole number of at most 9 digits (no sign); false for anything else.
 bool ParseWhole(const std::string& text, int32_t& value) {
@@ -119,6 +125,7 @@ enum class Opt {
     Force,
     Jobs,
     Quality,
+    Loop,
     Stems,
 };
 
@@ -140,7 +147,7 @@ constexpr OptEntry kOpts[] = {
     {"json", 0, false, Opt::Json},    {"output-format", 0, true, Opt::OutputFormat},
     {"force", 0, false, Opt::Force},  {"jobs", 'j', true, Opt::Jobs},
     {"chip", 0, true, Opt::Chip},     {"quality", 0, true, Opt::Quality},
-    {"stems", 0, true, Opt::Stems},
+    {"loop", 0, true, Opt::Loop},     {"stems", 0, true, Opt::Stems},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -197,6 +204,10 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
     case Opt::Quality:
         if (v != "default" && v != "hq") return bad;
         o.quality = v == "hq" ? 1 : 0;
+        return {};
+    case Opt::Loop:
+        if (!ParseWhole(v, n) || n < 1 || n > kMaxLoops) return bad;
+        o.loop = n;
         return {};
     case Opt::Help:
         st = ParseStatus::Help;
@@ -325,13 +336,21 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         // The stems' one pass is the default renderer's; hq renders each output on its own.
         if (!o.stemsdir.empty() && o.quality != 0)
             return UsageError("--stems renders at the default quality: drop --quality hq");
-        // Live play goes through the device, which takes every frame the song renders.
-        if (o.Planned() && o.wavpath.empty() && o.stemsdir.empty())
-            return UsageError("--start, --length, --end and --fade render to a file: add --wav");
+        // A fade holds the song's last frames back until its end, which the device cannot wait
+        // for; a start, a length or an end also work in live play.
+        if (o.fadeframes != 0 && o.wavpath.empty() && o.stemsdir.empty())
+            return UsageError("--fade renders to a file: add --wav");
     }
     // Speed 0 holds the first frame for ever: a capture would never end.
     if (result.status == ParseStatus::Run && (!o.wavpath.empty() || !o.stemsdir.empty()) &&
         o.m_speed == 0 && !o.info)
         return UsageError("--speed 0 never ends a song: refused with --wav");
     return result;
+}
+
+std::vector<std::string> LongOptionNames() {
+    std::vector<std::string> names;
+    for (const OptEntry& e : kOpts)
+        names.emplace_back(e.longname);
+    return names;
 }

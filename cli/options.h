@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cli/mappings.h"
-#include "players/ym_chip.h"
 #include "cli/position.h"
+#include "players/ym_chip.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +42,7 @@ struct PlayOptions {
         return startframe != 0 || lengthframes != 0 || endframe != 0 || fadeframes != 0;
     }
     int32_t quality = 0; // session.quality: 0 default, 1 hq (engine/render_hq.h)
+    int32_t loop = 1;    // --loop: each song played this many times in a row (songrepeat)
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError };
@@ -58,3 +59,7 @@ struct ParseResult {
 // Repeated options: the last one counts, except --mute, whose channels add up. Not reentrant
 // (getopt's state is global): the main thread parses once.
 ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The long names of every option ParseOptions takes (without "--"), for the check that the
+// usage text names them all.
+std::vector<std::string> LongOptionNames();

@@ -13,6 +13,7 @@ struct PlannedRun {
     RenderPlan plan;
     std::function<uint64_t()> boxcount; // boxes shown so far (a failed song shows one)
     std::function<bool()> stopped;      // the run was asked to stop
+    bool live = false; // live play: the players' SongWindow cuts the song, the device plays it
 };
 
 // Plays file (a song, or each song of a playlist) by run.plan, on the calling thread (the

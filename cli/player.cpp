@@ -137,7 +137,8 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     // Stopped: by a signal or a failed write (not by playingflag, which the main thread sets
     // only after the playback thread has started).
     PlannedRun run{plansink, PlanFromOptions(options), [&] { return boxes.Count(); },
-                   [&] { return interrupted.load() != 0 || wav.Status() != WriteStatus::Ok; }};
+                   [&] { return interrupted.load() != 0 || wav.Status() != WriteStatus::Ok; },
+                   !capture};
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
         if (wav.Status() != WriteStatus::Ok) break; // the first failed write ends the run
@@ -183,8 +184,10 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                 stopped = true;
             }
             const uint64_t seconds =
-                capture ? (counter.Frames() - framesbefore) / 50
-                        : static_cast<uint64_t>(
+                capture
+                    ? (counter.Frames() - framesbefore) / 50
+                    : options.startframe / 50 + // live play from --start counts from there
+                          static_cast<uint64_t>(
                               std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start)
                                   .count());
             // Until the song has opened, the text is still the previous song's (or empty).

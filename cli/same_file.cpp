@@ -1,6 +1,7 @@
 #include "cli/same_file.h"
 
 #include "players/playcheck.h"
+#include "players/playlist.h"
 #include "players/songfile.h"
 
 #include <string_view>
@@ -18,43 +19,19 @@ bool Is(const std::string& path, const FileId& id) {
     return stat(path.c_str(), &st) == 0 && st.st_dev == id.dev && st.st_ino == id.ino;
 }
 
-// Calls each(line) for the lines of a playlist text as the playlist routine splits them
-// (ends at a NUL, LF or CR LF), one at a time: a list of millions of lines takes no memory.
-template <typename Each> bool EachLine(std::string_view text, Each each) {
-    text = text.substr(0, text.find('\0'));
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t lf = text.find('\n', start);
-        std::string_view line = text.substr(start, lf == std::string_view::npos ? lf : lf - start);
-        if (!line.empty() && line.back() == '\r' && lf != std::string_view::npos)
-            line.remove_suffix(1);
-        if (each(line)) return true;
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
-        if (start >= text.size()) break;
-    }
-    return false;
-}
-
+// The song of list's lines that is the file id, as the playlist routine opens each line
+// (ListedSongPath), one line at a time: a list of millions of lines takes no memory.
 std::string ListedAt(const std::string& list, const FileId& id) {
     std::vector<uint8_t> bytes;
     if (ReadWholeFile(list, bytes) != ReadResult::Ok) return {};
-    const size_t slash = list.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : list.substr(0, slash + 1);
-    std::string found;
-    EachLine(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-             [&](std::string_view line) {
-                 const std::string song(line);
-                 if (song.empty()) return false;
-                 if (Is(song, id)) {
-                     found = song;
-                 } else if (song[0] != '/' && !folder.empty() && Is(folder + song, id)) {
-                     found = folder + song;
-                 }
-                 return !found.empty();
-             });
-    return found;
+    PlaylistReader reader(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    for (std::string line; reader.Next(line);) {
+        if (line.empty()) continue;
+        std::string song = ListedSongPath(list, line);
+        if (Is(song, id)) return song;
+    }
+    return {};
 }
 
 } // namespace

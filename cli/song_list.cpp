@@ -19,5 +19,11 @@ std::vector<std::string> SongsOf(const std::string& file) {
             ShowReadFailure(read, file);
         return {};
     }
-    return PlaylistLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    // Each line names the song the playlist routine would open for it (ListedSongPath).
+    std::vector<std::string> songs;
+    PlaylistReader reader(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    for (std::string line; reader.Next(line);)
+        songs.push_back(ListedSongPath(file, line));
+    return songs;
 }

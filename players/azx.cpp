@@ -109,8 +109,13 @@ void PlayAzx() {
     ClearEvents();
     tempoaccumulator = 0.0;
     uint32_t replay = pos;
+    const uint32_t datastart = pos;
+    uint32_t repeats = SongRepeats();
 
-    while (pos < songsize) {
+    // At the data's end a further repeat reads it again from its start, the chip and the
+    // tempo running on.
+    while (pos < songsize ||
+           (--repeats > 0 && datastart < songsize && ((pos = replay = datastart), true))) {
         if (session.stopflag != 0) return;
         session.progresspercent = static_cast<uint32_t>(uint64_t{pos} * 100 / songsize);
         const uint8_t* record = songdata + pos;

@@ -9,6 +9,7 @@
 #include "players/psg.h"
 #include "players/song.h"
 #include "players/songfile.h"
+#include "players/songframe.h"
 #include "players/songoutput.h"
 #include "players/vtx.h"
 #include "players/ym.h"
@@ -84,13 +85,19 @@ void SetListPlace(ListPlace place) {
     listplace = place;
 }
 
-void OpenSongOutput() {
+void ReopenSongOutput() {
     // Between two songs of a list, stopflag is clear (the last song's end handshake cleared
     // it) and only a Stop sets it; while songs follow, only a Stop clears playlistflag.
     const ListPlace place = listplace;
     const bool stopped = place != ListPlace::None && session.stopflag.load() != 0;
     OpenWaveOutput();
     if (stopped || (place == ListPlace::Followed && playlistflag.load() == 0)) session.stopflag = 1;
+}
+
+void OpenSongOutput() {
+    // With a silent first part the output opens as for a capture; the device opens later.
+    BeginSongWindow();
+    ReopenSongOutput();
 }
 
 PlaybackSlot::PlaybackSlot() {
@@ -112,6 +119,7 @@ bool PlaybackRunning() {
 
 int PlaySong(const std::string& path) {
     PlaybackSlot slot;
+    songwindow.rendered = 0; // also for a song that never opens its output
     // Names are case-sensitive here: the file is opened and shown by the name as given; the
     // lower-cased copy serves only to choose the player.
     const SongKind kind = KindOf(path);
@@ -143,5 +151,6 @@ int PlaySong(const std::string& path) {
     bytes = {};
     FreeSession();
     EndHandshake();
+    EndSongWindow();
     return 0;
 }

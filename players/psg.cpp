@@ -31,8 +31,11 @@ void PlayPsg() {
     const uint8_t* data = songdata + kHeaderBytes;
     const uint32_t length = songsize - kHeaderBytes;
     uint32_t pos = 0, framestart = 0;
+    uint32_t repeats = SongRepeats();
 
-    while (pos < length) {
+    // At the data's end a further repeat reads it again from its start, the chip and the
+    // tempo running on.
+    while (pos < length || (--repeats > 0 && ((pos = framestart = 0), true))) {
         if (session.stopflag != 0) return;
         // The position counts from the data, the length is the whole file: never quite 100.
         session.progresspercent = static_cast<uint32_t>(uint64_t{pos} * 100 / songsize);

@@ -13,6 +13,7 @@ const uint8_t* songdata = nullptr;
 uint32_t songsize = 0;
 std::atomic<uint32_t> songchannelmask{0};
 double tempoaccumulator = 0.0;
+std::atomic<uint32_t> songrepeat{1};
 std::atomic<int32_t> playlistflag{0};
 
 void SharedText::Set(std::string_view text) {
@@ -43,6 +44,11 @@ void ClearSongInfo() {
     songinfo.tracker.Clear();
     songinfo.comments.Clear();
     songinfo.duration.Clear();
+}
+
+uint32_t SongRepeats() {
+    const uint32_t n = songrepeat.load();
+    return n == 0 ? 1 : n;
 }
 
 TempoStep StepTempo(double speed) {

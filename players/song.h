@@ -65,6 +65,15 @@ extern uint32_t songsize;
 // player); the dialog rebuilds channelmask from it and the channel switches.
 extern std::atomic<uint32_t> songchannelmask;
 
+// How many times each song plays in a row (ovix-play's --loop; 1 everywhere else): the player
+// runs its frames again without a chip reset, so the noise and smoothing carry on across the
+// seam; a VTX or YM song repeats from its loop frame, PSG and AZX from the start. Read once by
+// each player as it starts; 0 counts as 1.
+extern std::atomic<uint32_t> songrepeat;
+
+// The repeats a player makes: songrepeat, at least 1.
+uint32_t SongRepeats();
+
 // The tempo accumulator of the running player (playback thread only); 0.0 at each start.
 extern double tempoaccumulator;
 

@@ -17,3 +17,7 @@ void SetListPlace(ListPlace place);
 // song does not play to its end after the user stopped the list. A song of its own plays on:
 // a stop while the VTX player awaits tarnok is cleared here.
 void OpenSongOutput();
+
+// OpenSongOutput again, for the device of a song whose first part was rendered silently
+// (SongWindow): the same keeping of a playlist's Stop.
+void ReopenSongOutput();

@@ -13,6 +13,7 @@
 #include "players/vtx_exchange.h"
 #include "players/vtx_header.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -44,18 +45,24 @@ void PublishDuration(uint32_t frames) {
     songinfo.duration.Set(text);
 }
 
-// Plays frames frames of the register-major data, then one frame with no new writes. A stop
-// ends it at once, without that last frame.
-void PlayFrames(const uint8_t* data, uint32_t frames) {
+// Plays frames frames of the register-major data (the frames from loop on again for each
+// repeat: frame index f runs over the repeats, mapped back into the song), then one frame with
+// no new writes. A stop ends it at once, without that last frame.
+void PlayFrames(const uint8_t* data, uint32_t frames, uint32_t loop) {
     songchannelmask = session.channelmask.load();
     tempoaccumulator = 0.0;
     ClearEvents();
-    uint32_t f = 0;
-    while (f < frames) {
+    if (loop >= frames) loop = 0;
+    const uint64_t looped = frames - loop;
+    // Bounded where the position rule stops counting, so the loop always ends.
+    const uint64_t total = std::min<uint64_t>(frames + (SongRepeats() - 1) * looped, UINT32_MAX);
+    uint64_t f = 0;
+    while (f < total) {
         if (session.stopflag != 0) return;
-        session.progresspercent = static_cast<uint32_t>(uint64_t{f} * 100 / frames);
+        session.progresspercent = static_cast<uint32_t>(f * 100 / total);
+        const uint64_t at = f < frames ? f : loop + (f - frames) % looped;
         for (uint32_t r = 0; r < kRegisters; ++r)
-            AppendEvent(static_cast<uint8_t>(r), data[r * frames + f], 0);
+            AppendEvent(static_cast<uint8_t>(r), data[r * frames + at], 0);
         f = AdvancePosition(session.speedfactor.load());
         RenderSongFrame();
     }
@@ -107,5 +114,5 @@ void PlayVtx() {
     }
     const uint32_t frames = length / kRegisters;
     PublishDuration(frames);
-    PlayFrames(unpacked.get(), frames);
+    PlayFrames(unpacked.get(), frames, header.loopframe);
 }

@@ -10,6 +10,7 @@ VtxHeaderStatus ReadVtxHeader(const uint8_t* data, uint32_t size, VtxHeader& hea
     header = VtxHeader{};
     // A file cut short inside the fixed fields has no year or length to read: not a VTX file.
     if (!HasVtxSignature(data, size) || size < kVtxTextsOffset) return VtxHeaderStatus::NotVtx;
+    header.loopframe = static_cast<uint16_t>(data[kVtxLoopOffset] | data[kVtxLoopOffset + 1] << 8);
     header.year = static_cast<uint16_t>(data[kVtxYearOffset] | data[kVtxYearOffset + 1] << 8);
     header.unpackedlength = 0;
     for (int i = 3; i >= 0; --i)

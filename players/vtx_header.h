@@ -1,4 +1,5 @@
-// The VTX header as this player reads it: chip signature "ay" or "ym" at 0, year (16-bit) at
+// The VTX header as this player reads it: chip signature "ay" or "ym" at 0, loop frame (16-bit)
+// at 3, year (16-bit) at
 // 10, unpacked register-data length (32-bit) at 12, five NUL-ended texts from 16, then the
 // packed register data. Little-endian numbers.
 #pragma once
@@ -7,6 +8,7 @@
 #include <string_view>
 
 // Offsets of the header's fields (bytes).
+inline constexpr uint32_t kVtxLoopOffset = 3;
 inline constexpr uint32_t kVtxYearOffset = 10;
 inline constexpr uint32_t kVtxLengthOffset = 12;
 inline constexpr uint32_t kVtxTextsOffset = 16;
@@ -16,6 +18,8 @@ inline constexpr uint32_t kVtxTextsOffset = 16;
 inline constexpr uint32_t kVtxMaxUnpacked = 14u * 50u * 86400u;
 
 struct VtxHeader {
+    uint16_t loopframe =
+        0; // where a repeat starts (--loop); the player takes one past the end as 0
     uint16_t year = 0;
     uint32_t unpackedlength = 0; // bytes: 14 x frames for a sound file
     // title, author, from, tracker, comments: views into the file, without their NUL. A text

@@ -12,6 +12,7 @@
 #include "players/ym_format.h"
 #include "players/ym_frames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -98,8 +99,9 @@ void PlayFrames(const YmSong& song) {
     tempoaccumulator = 0.0;
     ClearEvents();
     YmTimeline timeline;
-    ResetYmTimeline(timeline, song);
-    const uint64_t frames = YmEngineFrames(song);
+    ResetYmTimeline(timeline, song, SongRepeats());
+    // Bounded where the position rule stops counting, so the loop always ends.
+    const uint64_t frames = std::min<uint64_t>(YmTimelineEngineFrames(timeline), UINT32_MAX);
     uint64_t p = 0;
     while (p < frames) {
         if (session.stopflag != 0) return;
@@ -152,6 +154,7 @@ void PlayYm() {
     }
     PublishHeader(song);
     PublishNotes(song);
+    songloopframe = song.loopframe;
     OpenSongOutput();
     PlayFrames(song);
 }

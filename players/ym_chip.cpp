@@ -8,6 +8,7 @@
 
 std::atomic<ChipChoice> chipchoice{ChipChoice::Default};
 SharedText songnotes{SharedText::kUnbounded};
+std::atomic<int64_t> songloopframe{-1};
 
 namespace {
 
@@ -44,5 +45,6 @@ ChipModel SongChipModel(SongFormat format, const uint8_t* data, uint32_t size) {
 
 void PrepareSongChip(SongFormat format, bool read, const uint8_t* data, uint32_t size) {
     songnotes.Clear();
+    songloopframe = -1;
     chipmodel = read ? SongChipModel(format, data, size) : ChipModel{};
 }

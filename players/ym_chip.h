@@ -25,6 +25,10 @@ ChipModel SongChipModel(SongFormat format, const uint8_t* data, uint32_t size);
 // not rendered); empty for PSG, VTX and AZX. Emptied before every song.
 extern SharedText songnotes;
 
+// The loop frame a YM song's header gives (the frame its repeats start at), for --info --json;
+// -1 for every other song. Set to -1 before every song.
+extern std::atomic<int64_t> songloopframe;
+
 // Before every song: chipmodel for the song (the default when read is false: nothing to
-// play) and songnotes emptied.
+// play), songnotes emptied and songloopframe -1.
 void PrepareSongChip(SongFormat format, bool read, const uint8_t* data, uint32_t size);

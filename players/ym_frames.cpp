@@ -207,11 +207,23 @@ uint64_t YmEngineFrames(const YmSong& song) {
     return (uint64_t{song.frames} * kEngineRate + song.rate - 1) / song.rate;
 }
 
-void ResetYmTimeline(YmTimeline& timeline, const YmSong& song) {
+void ResetYmTimeline(YmTimeline& timeline, const YmSong& song, uint32_t repeats) {
     timeline.song = &song;
+    timeline.repeats = repeats == 0 ? 1 : repeats;
     StopYmEffects(timeline);
     timeline.writes.clear();
     timeline.writes.reserve(2 * kMaxSampleStamps + 512);
+}
+
+uint64_t YmTimelineFrames(const YmTimeline& timeline) {
+    const YmSong& song = *timeline.song;
+    if (song.frames == 0) return 0;
+    return song.frames + uint64_t{timeline.repeats - 1} * (song.frames - song.loopframe);
+}
+
+uint64_t YmTimelineEngineFrames(const YmTimeline& timeline) {
+    return (YmTimelineFrames(timeline) * kEngineRate + timeline.song->rate - 1) /
+           timeline.song->rate;
 }
 
 void StopYmEffects(YmTimeline& timeline) {
@@ -223,12 +235,16 @@ void QueueYmEngineFrame(YmTimeline& t, uint64_t engineframe) {
     const YmSong& song = *t.song;
     t.writes.clear();
     const uint64_t first = YmFirstFrame(song, engineframe);
-    const uint64_t end = std::min<uint64_t>(YmFirstFrame(song, engineframe + 1), song.frames);
+    const uint64_t end =
+        std::min<uint64_t>(YmFirstFrame(song, engineframe + 1), YmTimelineFrames(t));
     const uint64_t base = engineframe * kFrameUnits;
+    const uint64_t looped = song.frames - song.loopframe; // loopframe < frames when frames > 0
     for (uint64_t k = first; k < end; ++k) {
         const uint64_t units = k * kUnitsPerSecond / song.rate - base;
+        // Past the song's end, a repeat: the frames from the loop frame on again.
+        const uint64_t f = k < song.frames ? k : song.loopframe + (k - song.frames) % looped;
         RunEffects(t, units);
-        WriteSongFrame(t, static_cast<uint32_t>(k), units);
+        WriteSongFrame(t, static_cast<uint32_t>(f), units);
     }
     RunEffects(t, kFrameUnits);
     for (YmEffect& e : t.slots)

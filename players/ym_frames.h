@@ -27,6 +27,7 @@ struct YmEffect {
 
 struct YmTimeline {
     const YmSong* song = nullptr;
+    uint32_t repeats = 1; // the song's frames from its loop frame on play this many times in all
     YmEffect slots[2];
     struct Write {
         uint32_t stamp;
@@ -41,12 +42,19 @@ uint64_t YmFirstFrame(const YmSong& song, uint64_t engineframe);
 // Engine frames the song lasts: ceil(50 x frames / rate).
 uint64_t YmEngineFrames(const YmSong& song);
 
-// Starts the timeline of song: no effect running.
-void ResetYmTimeline(YmTimeline& timeline, const YmSong& song);
+// Starts the timeline of song: no effect running. With repeats above 1 the frames from the
+// song's loop frame on follow the song's end again (repeats - 1 times), on one clock.
+void ResetYmTimeline(YmTimeline& timeline, const YmSong& song, uint32_t repeats = 1);
+
+// Song frames of the timeline, repeats included.
+uint64_t YmTimelineFrames(const YmTimeline& timeline);
+// Engine frames the timeline lasts: ceil(50 x YmTimelineFrames / rate).
+uint64_t YmTimelineEngineFrames(const YmTimeline& timeline);
 
 // Appends to the event queue the writes of engine frame engineframe: its song frames' chip
 // registers (spare bits masked, register 13 only when it is not 255) and the effects' writes
-// up to the frame's end, in stamp order. Song frames at or past song.frames are not written.
+// up to the frame's end, in stamp order. Song frames at or past YmTimelineFrames are not
+// written.
 void QueueYmEngineFrame(YmTimeline& timeline, uint64_t engineframe);
 
 // Stops every effect (the song is over).

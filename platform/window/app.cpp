@@ -3,11 +3,28 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/window/boxpresenter.h"
 #include "platform/window/dialog.h"
 
 namespace {
 WinApp* currentapp = nullptr;
+
+// While the application object is made: a platform that cannot start (no display) is a fatal
+// message of Qt's, which would abort; it becomes that message and exit status 1.
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        const QByteArray line = qFormatLogMessage(type, context, text).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        return;
+    }
+    std::fprintf(stderr, "ovix: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 std::vector<std::string>& Arguments() {
     static std::vector<std::string> arguments;
     return arguments;
@@ -31,7 +48,9 @@ int WinApp::Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     SetProgramArguments(std::move(arguments));
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
     QApplication application(argc, argv);
+    qInstallMessageHandler(previous);
     QApplication::setApplicationName(QString::fromStdString(appname_));
     if (const VersionResource* v = resources_.version) {
         QApplication::setOrganizationName(QString::fromUtf8(v->companyname));

@@ -9,8 +9,9 @@ import tempfile
 ovix_play, source, corpus = sys.argv[1], sys.argv[2], sys.argv[3]
 demo_vtx = os.path.join(source, "assets", "demo.vtx")
 songs = [demo_vtx, os.path.join(source, "assets", "demo.psg"), os.path.join(source, "assets", "demo.azx")]
-for name in ("libayemu_dizzy3.vtx", "libayemu_csoon.vtx"):
-    path = os.path.join(corpus, "vtx", name)
+for kind, name in (("vtx", "libayemu_dizzy3.vtx"), ("vtx", "libayemu_csoon.vtx"),
+                   ("ym", "jukebox_batman2-1.ym"), ("ym", "jukebox_catch23.ym")):
+    path = os.path.join(corpus, kind, name)
     if os.path.exists(path):
         songs.append(path)
 
@@ -49,10 +50,15 @@ for song, line, block in zip(songs, lines, blocks):
         assert abs(int(m) * 60 + int(s) - obj["duration"]) <= 1, (fields["Duration"], obj)
     if obj["format"] == "vtx":
         assert obj["chip"] == "AY" and isinstance(obj["loop_frame"], int), obj
+    elif obj["format"] == "ym":  # every YM file plays on the YM2149
+        assert obj["chip"] == "YM" and isinstance(obj["loop_frame"], int), obj
     else:
         assert obj["chip"] is None and obj["loop_frame"] is None, obj
 by_name = {os.path.basename(json.loads(l)["path"]): json.loads(l) for l in lines}
 if "libayemu_dizzy3.vtx" in by_name:
     assert by_name["libayemu_dizzy3.vtx"]["loop_frame"] == 1, by_name["libayemu_dizzy3.vtx"]
+for name, loop in (("jukebox_batman2-1.ym", 10), ("jukebox_catch23.ym", 1)):  # YM3b, YM5
+    if name in by_name:
+        assert by_name[name]["loop_frame"] == loop, by_name[name]
 assert by_name["demo.psg"]["frames"] == 2314
 print("ok:", len(lines), "songs")

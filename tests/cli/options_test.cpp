@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -263,3 +265,22 @@ TEST(StatusLine, LongTextIsCutAtItsFrontToFitTheWidth) {
 }
 
 } // namespace
+
+// --help names every option of the parser's own table (a new one cannot be left out), as
+// "--name" at a word's end.
+TEST(CommandLine, TheUsageTextNamesEveryOptionTheParserTakes) {
+    const std::string help = kUsageText;
+    const std::vector<std::string> names = LongOptionNames();
+    for (const char* wanted : {"loop", "quality", "chip", "start", "fade", "json"})
+        EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+    for (const std::string& name : names) {
+        bool found = false;
+        for (size_t at = help.find("--" + name); at != std::string::npos && !found;
+             at = help.find("--" + name, at + 1)) {
+            const size_t after = at + 2 + name.size();
+            found = after == help.size() ||
+                    !(std::isalnum(static_cast<unsigned char>(help[after])) || help[after] == '-');
+        }
+        EXPECT_TRUE(found) << "--" << name << " is not in --help";
+    }
+}

@@ -40,6 +40,27 @@ TEST(OvixPlayBatch, EachSongGetsItsOwnFileEqualToItsSingleRender) {
     }
 }
 
+// Every option that changes the output reaches the children: each of these alone changes the
+// file, so one left out makes the batch file differ from the single render.
+TEST(OvixPlayBatch, TheChildrenGetEveryOptionThatChangesTheOutput) {
+    ScratchDir dir;
+    const std::vector<std::string> settings = {"--format",  "8bit/mono", "--rate",   "8000",
+                                               "--quality", "hq",        "--loop",   "2",
+                                               "--chip",    "ym",        "--volume", "100"};
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), settings.begin(), settings.end());
+    args.insert(args.end(), {"-o", dir.File("out/"), kAssets + "demo.psg"});
+    const ChildResult r = RunOvixPlay(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> single = {"-q"};
+    single.insert(single.end(), settings.begin(), settings.end());
+    single.insert(single.end(), {"-o", dir.File("single.wav"), kAssets + "demo.psg"});
+    ASSERT_EQ(RunOvixPlay(single).status, 0);
+    const std::vector<uint8_t> one = ReadBytes(dir.File("single.wav"));
+    EXPECT_EQ(ParseWav(one).datasize, 2u * 2314 * 161);
+    EXPECT_EQ(ReadBytes(dir.File("out/demo.wav")), one);
+}
+
 TEST(OvixPlayBatch, AnExistingFileIsKeptUnlessForceAndTheStatusIsTheWorst) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.File("out"));

@@ -110,6 +110,37 @@ TEST(OvixPlayPlan, EverySongOfAPlaylistGetsThePlan) {
     EXPECT_EQ(ParseWav(ReadBytes(dir.File("a.wav"))).datasize, 2u * 314 * 883 * 4);
 }
 
+// A relative playlist line names the song the playlist routine plays: as written when that
+// exists, else beside the playlist. Run from another folder, the plan, --info, batch and the
+// output check all find it there.
+TEST(OvixPlayPlan, ARelativePlaylistLineIsFoundBesideThePlaylist) {
+    ScratchDir dir;
+    const std::string sub = dir.File("sub");
+    ASSERT_TRUE(std::filesystem::create_directory(sub));
+    std::filesystem::copy_file(kDemoPsg, sub + "/song.psg");
+    ASSERT_TRUE(WriteBytes(sub + "/list.pl", "song.psg\n"));
+    ASSERT_FALSE(std::filesystem::exists("song.psg")); // not in the folder the tests run in
+
+    const ChildResult plan =
+        RunOvixPlay({"-q", "--start", "40", "--wav", dir.File("a.wav"), sub + "/list.pl"});
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(ParseWav(ReadBytes(dir.File("a.wav"))).datasize, 314u * 883 * 4);
+
+    const ChildResult info = RunOvixPlay({"--info", "--json", sub + "/list.pl"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("\"path\":\"" + sub + "/song.psg\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\"frames\":2314"), std::string::npos) << info.out;
+
+    const ChildResult batch = RunOvixPlay({"-q", "-o", dir.File("out/"), sub + "/list.pl"});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out/song.wav")));
+
+    const ChildResult over =
+        RunOvixPlay({"-q", "--start", "40", "--wav", sub + "/song.psg", sub + "/list.pl"});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("would overwrite a song it is to play"), std::string::npos) << over.err;
+}
+
 TEST(OvixPlayPlan, AStartPastTheEndNamesTheSongsLength) {
     ScratchDir dir;
     const ChildResult r =
@@ -126,7 +157,7 @@ TEST(OvixPlayPlan, BadPlansAreUsageErrors) {
           {"--start", "10", "--end", "500f", "--wav", "x.wav", kDemoPsg},
           {"--length", "1", "--end", "2", "--wav", "x.wav", kDemoPsg},
           {"--start", "1:2", "--wav", "x.wav", kDemoPsg},
-          {"--start", "10", kDemoPsg}}) { // live play takes every frame
+          {"--fade", "3", kDemoPsg}}) { // live play cannot hold the end back for a fade
         const ChildResult r = RunOvixPlay(args);
         EXPECT_EQ(r.status, 2) << args[1] << " " << r.err;
         EXPECT_FALSE(std::filesystem::exists("x.wav"));

@@ -68,6 +68,8 @@ TEST(OvixPlayStems, EachChannelIsItsSoloRenderAndTheMixThePlainOne) {
          {"--format", "16bit/stereo", "--start", "7.5", "--length", "0:12", "--fade", "3"},
          ""},
         {kAssets + "demo.azx", {"--format", "8bit/mono", "--end", "900f", "--fade", "2"}, ""},
+        // Loops: the chip runs on across the seam (a VTX from its loop frame), then the fade.
+        {kAssets + "demo.vtx", {"--loop", "2", "--fade", "3"}, ""},
         // A channel the user muted stays out of the mix, and its own file is silence.
         {kAssets + "demo.psg", {"--pan", "ccc"}, "B"},
     };

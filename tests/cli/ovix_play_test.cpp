@@ -2,7 +2,9 @@
 // check and the exit statuses.
 #include "cli/options.h"
 #include "cli/player.h"
+#include "engine/chip.h"
 #include "engine/session.h"
+#include "platform/audio/test_device.h"
 #include "players/songframe.h"
 #include "players/vtx_exchange.h"
 #include "tests/cli/child_process.h"
@@ -270,6 +272,97 @@ TEST(OvixPlayDevice, AShortSongPlaysToItsEndOnTheNullDevice) {
     const ChildResult r = RunOvixPlay({"-q", "--device", "null", dir.File("short.psg")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// Live play from --start: the device hears exactly the capture's slice (the frames before the
+// start rendered silently, the chip's state and the smoothing carried), after the device's
+// silent fillers at most, and nothing of the song before the start.
+TEST(OvixPlayDevice, LivePlayFromStartPlaysExactlyTheSliceOnTheTestDevice) {
+    ScratchDir dir;
+    const struct {
+        const char* song;
+        uint64_t start, length; // frames; a length of whole 32-frame packets
+    } cases[] = {{"psg", 1500, 160}, {"vtx", 2000, 96}};
+    for (const auto& c : cases) {
+        const std::string song = std::string(OVIX_SOURCE_DIR) + "/assets/demo." + c.song;
+        const ChildResult r =
+            RunOvixPlay({"-q", "--format", "8bit/mono", "--rate", "8000", "--start",
+                         std::to_string(c.start) + "f", "--length", std::to_string(c.length) + "f",
+                         "--wav", dir.File("slice.wav"), song});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<uint8_t> wav = ReadBytes(dir.File("slice.wav"));
+        const std::vector<uint8_t> slice(wav.begin() + 44, wav.end());
+        ASSERT_EQ(slice.size(), c.length * 161);
+
+        PlayOptions options;
+        options.device = "test";
+        options.quiet = true;
+        options.format = 3; // 8bit/mono
+        ASSERT_STREQ(kOutputFormats[options.format].name, "8bit/mono");
+        options.rate = 8000;
+        options.startframe = c.start;
+        options.lengthframes = c.length;
+        ResetTestDevice();
+        ResetNoiseSeed(); // as the program starts: the capture ran in a fresh process
+        std::atomic<int> interrupted{0};
+        std::atomic<bool> done{false};
+        std::atomic<uint64_t> begun{0}; // frames the song has begun to render
+        songframehooks.observer = [&](const FrameEventQueue&) { ++begun; };
+        int status = -1;
+        std::thread player([&] {
+            status = RunPlayer(options, {song}, interrupted);
+            done = true;
+        });
+        // The device has no clock of its own; a real one, slower than the render, plays buffer
+        // k while the render fills the next packet, k + 1 (frames start + 32(k + 1) on) into
+        // the buffer queued behind it. So buffer k is played only once a frame past packet k + 1
+        // has begun, or the render has stood at its end a while (waiting for the device), or
+        // the song is winding down.
+        std::vector<uint8_t> played;
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        uint64_t k = 0, last = 0;
+        auto since = Clock::now();
+        while (!done.load() && Clock::now() < deadline) {
+            const uint64_t n = begun.load();
+            if (n != last) last = n, since = Clock::now();
+            const uint64_t need = c.start + 32 * (k + 2);
+            const bool ready =
+                n > need || (n == need && Clock::now() - since > std::chrono::milliseconds(200));
+            if ((ready || session.stopflag.load() != 0) && FinishTestBuffer() == 1) ++k;
+            const std::vector<uint8_t> more = TakeTestDevicePlayed();
+            played.insert(played.end(), more.begin(), more.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!done.load()) interrupted = 1;
+        player.join();
+        songframehooks = SongFrameHooks{};
+        EXPECT_EQ(status, kExitOk) << c.song;
+        const auto at = std::search(played.begin(), played.end(), slice.begin(), slice.end());
+        ASSERT_NE(at, played.end())
+            << c.song << ": the slice was not played (" << played.size() << " bytes)";
+        EXPECT_TRUE(std::all_of(played.begin(), at, [](uint8_t b) { return b == 0; }))
+            << c.song << ": the device heard the song before its start";
+        ResetTestDevice();
+    }
+}
+
+// Through the program on the null device: --start plays from there (with --loop, in the
+// looped song), and a start past the end names the song's length, as in capture mode.
+TEST(OvixPlayDevice, LivePlayFromStartOnTheNullDevice) {
+    const ChildResult r =
+        RunOvixPlay({"-q", "--device", "null", "--start", "0:45.5", "--length", "0.5", kDemoVtx});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const ChildResult looped = RunOvixPlay(
+        {"-q", "--device", "null", "--loop", "2", "--start", "1:32", kDemoPsg}); // of 1:32.56
+    EXPECT_EQ(looped.status, 0) << looped.err;
+    const ChildResult past =
+        RunOvixPlay({"-q", "--device", "null", "--start", "1:32", kDemoPsg, kDemoAzx});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_NE(past.err.find("--start 1:32.000 is past the end of the song (0:46.280)"),
+              std::string::npos)
+        << past.err;
 }
 
 TEST(OvixPlayDevice, InterruptWhilePlayingWindsTheOutputDown) {

@@ -53,6 +53,9 @@ diff -u "$work/expected" "$work/staged" || fail "DESTDIR install differs from th
 [[ $(find "$work/dest" -mindepth 1 -maxdepth 1) == "$work/dest/usr" ]] || fail "DESTDIR install wrote outside the prefix"
 "$prefix/bin/tarnok" | grep -q "TARNOK infile outfile E" || fail "installed tarnok does not run"
 "$prefix/bin/ovix-play" --version >/dev/null || fail "installed ovix-play does not run"
+# With no file named, the installed player takes the installed demo tune, not the source tree's.
+"$prefix/bin/ovix-play" --info --json | grep -qF "\"path\":\"$prefix/bin/../share/ovix/demo.vtx\"" ||
+  fail "installed ovix-play does not find share/ovix/demo.vtx"
 
 # 2. The files, through the tools that read them.
 for page in ovix ovix-play tarnok; do
