@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "cli/player.h"
 #include "cli/signals.h"
+#include "cli/stems_run.h"
 #include "platform/process/stdfds.h"
 
 #include <cerrno>
@@ -75,6 +76,7 @@ int Run(int argc, char** argv) {
                              "output (-o DIR/)\nTry 'ovix-play --help'.\n");
         return kExitUsage;
     }
+    if (!options.stemsdir.empty() && !options.info) return RunStems(options, files, StopSignal());
     if (batch) {
         // The children are this same program, by its true path (argv[0] may be any name).
         char self[4096] = {};

@@ -38,6 +38,8 @@ const char kUsageText[] =
     "  --output-format K  batch: wav (default), flac, ogg or opus\n"
     "  -j, --jobs N     batch: songs rendered at once (default: one per core)\n"
     "  --force          batch: replace files that exist\n"
+    "  --stems DIR      render each song to DIR/NAME.mix.wav and each channel alone to\n"
+    "                   DIR/NAME.A.wav, .B.wav, .C.wav (as --mute of the other two), in one pass\n"
     "  --start POS      each song from POS on (rendered silently up to it, so the output is\n"
     "                   exactly that part of the full render; in live play, playback starts "
     "there)\n"
@@ -124,6 +126,7 @@ enum class Opt {
     Jobs,
     Quality,
     Loop,
+    Stems,
 };
 
 struct OptEntry {
@@ -144,7 +147,7 @@ constexpr OptEntry kOpts[] = {
     {"json", 0, false, Opt::Json},    {"output-format", 0, true, Opt::OutputFormat},
     {"force", 0, false, Opt::Force},  {"jobs", 'j', true, Opt::Jobs},
     {"chip", 0, true, Opt::Chip},     {"quality", 0, true, Opt::Quality},
-    {"loop", 0, true, Opt::Loop},
+    {"loop", 0, true, Opt::Loop},     {"stems", 0, true, Opt::Stems},
 };
 
 // Applies one option's value; an error text when the value is refused.
@@ -239,6 +242,10 @@ std::string Apply(const OptEntry& entry, const std::string& v, PlayOptions& o, P
     case Opt::Json:
         o.json = true;
         return {};
+    case Opt::Stems:
+        if (v.empty()) return bad;
+        o.stemsdir = v;
+        return {};
     case Opt::Start:
         return ParsePosition(v, o.startframe) ? std::string() : bad;
     case Opt::Length:
@@ -324,13 +331,19 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (o.endframe != 0 && o.endframe <= o.startframe)
             return UsageError("--end " + FormatPosition(o.endframe) + " is not after --start " +
                               FormatPosition(o.startframe));
+        if (!o.stemsdir.empty() && !o.wavpath.empty())
+            return UsageError("--stems writes its own files: drop --wav");
+        // The stems' one pass is the default renderer's; hq renders each output on its own.
+        if (!o.stemsdir.empty() && o.quality != 0)
+            return UsageError("--stems renders at the default quality: drop --quality hq");
         // A fade holds the song's last frames back until its end, which the device cannot wait
         // for; a start, a length or an end also work in live play.
-        if (o.fadeframes != 0 && o.wavpath.empty())
+        if (o.fadeframes != 0 && o.wavpath.empty() && o.stemsdir.empty())
             return UsageError("--fade renders to a file: add --wav");
     }
     // Speed 0 holds the first frame for ever: a capture would never end.
-    if (result.status == ParseStatus::Run && !o.wavpath.empty() && o.m_speed == 0 && !o.info)
+    if (result.status == ParseStatus::Run && (!o.wavpath.empty() || !o.stemsdir.empty()) &&
+        o.m_speed == 0 && !o.info)
         return UsageError("--speed 0 never ends a song: refused with --wav");
     return result;
 }

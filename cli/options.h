@@ -36,6 +36,7 @@ struct PlayOptions {
     std::string outputformat; // --output-format: wav, flac, ogg or opus (empty: wav)
     bool force = false;       // --force: replace files that exist
     int32_t jobs = 0;         // -j: songs at once (0: one per core)
+    std::string stemsdir;     // --stems: each song's mix and channels alone into this folder
     // True when a plan option was given: the run then expands playlists itself.
     bool Planned() const {
         return startframe != 0 || lengthframes != 0 || endframe != 0 || fadeframes != 0;

@@ -201,26 +201,33 @@ void HandOver(FrameSink* sink) {
 
 } // namespace
 
+std::atomic<ChipFrameRenderer> chipframerenderer{nullptr};
+
+void ConvertChipFrame() {
+    if (session.SBOversample.load() <= 1) {
+        SmoothAndConvertOne();
+    } else {
+        std::fill(session.framebuffer.begin(), session.framebuffer.end(), uint16_t{0});
+        AverageAndSmooth();
+        Convert();
+    }
+}
+
 void RenderFrame() {
     if (session.framebuffer.empty() || session.chipbuffer.empty()) { // no SetupSession
         ClearEvents();
         return;
     }
-    const bool one = session.SBOversample.load() <= 1;
     if (HqActive()) {
         RenderFrameHq();
     } else {
-        if (!one) std::fill(session.framebuffer.begin(), session.framebuffer.end(), uint16_t{0});
-        if (session.SBStereo.load() == 1)
+        if (ChipFrameRenderer chip = chipframerenderer.load())
+            chip();
+        else if (session.SBStereo.load() == 1)
             RenderChipStereo();
         else
             RenderChipMono();
-        if (one) {
-            SmoothAndConvertOne();
-        } else {
-            AverageAndSmooth();
-            Convert();
-        }
+        ConvertChipFrame();
     }
     FrameSink* sink = session.framesink.load();
     Deliver(sink);

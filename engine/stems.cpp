@@ -1,0 +1,407 @@
+// One chip pass for the mix and the channels alone. The pass is the default chip renderer's
+// (engine/chip_render.cpp), step for step, with the channels' words kept apart as well as
+// added: a channel's word depends on its own mask bits only, so its share of the mix is its
+// word when it plays alone.
+#include "engine/stems.h"
+
+#include "engine/chip.h"
+#include "engine/chip_steps.h"
+#include "engine/render.h"
+#include "engine/session.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace chipsteps;
+
+struct Stems {
+    FrameSink* sinks[kStemChannels] = {};
+    std::vector<uint16_t> chip[kStemChannels]; // each channel's chip words, as chipbuffer
+    int32_t lastleft[kStemChannels] = {kNoSample, kNoSample, kNoSample};
+    int32_t lastright[kStemChannels] = {kNoSample, kNoSample, kNoSample};
+    std::vector<uint8_t> bytes; // a stem frame's PCM
+    MixTable mix;
+};
+
+Stems stems;
+
+template <bool Stereo>
+void RunStems(uint16_t* const* out, size_t j, size_t end, const MixTable& mix) {
+    AyChip& c = aychip;
+    // 0..2 the tones, 3 the noise, 4 the envelope.
+    Counter g[5];
+    uint32_t to[3];
+#pragma GCC unroll 3
+    for (int t = 0; t < 3; ++t) {
+        // A period of 0 holds the square wave: its counter is 0 after every sample and never
+        // passes, exactly as with no increment at all.
+        const bool frozen = c.tone[t].toneperiod == 0;
+        g[t] = {frozen ? 0 : c.tone[t].tonecounter, c.tone[t].toneperiod, frozen ? 0 : c.toneinc,
+                kNever, false};
+        to[t] = c.tone[t].toneout;
+    }
+    g[3] = {c.noisecounter, c.noiseperiod, c.noiseinc, kNever, false};
+    g[4] = {c.envcounter, c.envperiod, c.envinc, kNever, false};
+    uint32_t bit = c.noisebit, shift = c.noiseshift, ei = c.envindex;
+    const uint8_t* envrow = c.envtable + c.envshape * c.envsteps;
+    const uint32_t envsteps = c.envsteps, envloop = c.envloopstep;
+    uint32_t el = envrow[ei];
+    auto envstep = [&](uint64_t steps) {
+        uint64_t index = ei + steps;
+        // Steps 16..47 repeat: 48 goes on at 16 (on a Ym chip 32..95, 96 at 32).
+        if (index >= envsteps) index = envloop + (index - envloop) % (envsteps - envloop);
+        ei = static_cast<uint32_t>(index);
+        el = envrow[ei];
+    };
+
+    // Per channel: 1 where the mixer leaves the tone (or the noise) out of its gate, and the
+    // level it adds on each side when it passes (the envelope's channels follow el).
+    uint32_t toneoff[3], noiseoff[3], addl[3], addr[3];
+    bool env[3];
+#pragma GCC unroll 3
+    for (int t = 0; t < 3; ++t) {
+        toneoff[t] = c.tone[t].tonedisable != 0 ? 1 : 0;
+        noiseoff[t] = c.tone[t].noisedisable != 0 ? 1 : 0;
+        env[t] = c.tone[t].envmode != 0;
+    }
+    auto levels = [&] {
+#pragma GCC unroll 3
+        for (int t = 0; t < 3; ++t) {
+            const uint32_t k = env[t] ? 16 + el : c.tone[t].volume;
+            addl[t] = mix.left[t][k];
+            addr[t] = mix.right[t][k];
+        }
+    };
+    // Output 0 the mix, 1..3 channels A..C alone: the mix is the sum of the channels' words,
+    // as the chip's own renderer adds them.
+    uint32_t left[4] = {}, right[4] = {};
+    auto mixnow = [&] {
+        left[0] = right[0] = 0;
+#pragma GCC unroll 3
+        for (int t = 0; t < 3; ++t) {
+            const uint32_t pass = (toneoff[t] | to[t]) & (noiseoff[t] | bit);
+            left[t + 1] = pass * addl[t];
+            left[0] += left[t + 1];
+            if constexpr (Stereo) {
+                right[t + 1] = pass * addr[t];
+                right[0] += right[t + 1];
+            }
+        }
+    };
+    auto put = [&](size_t k) __attribute__((always_inline)) {
+#pragma GCC unroll 4
+        for (int o = 0; o < 4; ++o) {
+            if constexpr (Stereo) {
+                const uint16_t pair[2] = {static_cast<uint16_t>(left[o]),
+                                          static_cast<uint16_t>(right[o])};
+                std::memcpy(out[o] + 2 * k, pair, sizeof pair);
+            } else {
+                out[o][k] = static_cast<uint16_t>(left[o]);
+            }
+        }
+    };
+    // A long held stretch [from, until): one output after the other, each a plain fill.
+    auto hold = [&](size_t from, size_t until) {
+#pragma GCC unroll 4
+        for (int o = 0; o < 4; ++o) {
+            if constexpr (Stereo) {
+                const uint16_t pair[2] = {static_cast<uint16_t>(left[o]),
+                                          static_cast<uint16_t>(right[o])};
+                for (size_t k = from; k < until; ++k)
+                    std::memcpy(out[o] + 2 * k, pair, sizeof pair);
+            } else {
+                std::fill(out[o] + from, out[o] + until, static_cast<uint16_t>(left[o]));
+            }
+        }
+    };
+    // A pass (or several) of generator k in this sample; its counter is above its period.
+    auto pass = [&](int k) __attribute__((always_inline)) {
+        const uint32_t n = PassPeriods(g[k].c, g[k].p);
+        if (k < 3) {
+            to[k] ^= n & 1u;
+        } else if (k == 3) {
+            for (uint32_t m = n; m != 0; --m)
+                shift = Shift(shift, 1);
+            bit = shift & 1u;
+        } else {
+            envstep(n);
+            levels();
+        }
+    };
+
+        // Sample j, as the rules read.
+#pragma GCC unroll 5
+    for (int k = 0; k < 5; ++k) {
+        g[k].c += g[k].d;
+        if (g[k].c > g[k].p) pass(k);
+    }
+    levels();
+    mixnow();
+    put(j++);
+    if (j < end) {
+        // Whose passes are heard: a channel that can add something, through the gate that
+        // generator drives. The envelope is heard through any channel that follows it.
+        bool noiseheard = false, envheard = false;
+        for (int t = 0; t < 3; ++t) {
+            const bool sounds =
+                env[t]
+                    ? (mix.left[t][31] | mix.right[t][31] | mix.left[t][47] | mix.right[t][47]) != 0
+                    : (addl[t] | addr[t]) != 0;
+            g[t].heard = sounds && toneoff[t] == 0;
+            noiseheard |= sounds && noiseoff[t] == 0;
+            envheard |= sounds && env[t];
+        }
+        g[3].heard = noiseheard;
+        g[4].heard = envheard;
+        for (Counter& k : g)
+            if (k.heard) k.left = SamplesToPass(k);
+        const size_t from = j;
+        while (j < end) {
+            uint32_t m = static_cast<uint32_t>(end - j);
+#pragma GCC unroll 5
+            for (const Counter& k : g)
+                m = std::min(m, k.left);
+            // m - 1 samples with no heard pass: the output holds; then sample m.
+            if (m > 32)
+                hold(j, j + m - 1);
+            else
+                for (size_t s = j, last = j + m - 1; s < last; ++s)
+                    put(s);
+            bool changed = false;
+#pragma GCC unroll 5
+            for (int k = 0; k < 5; ++k) {
+                if (!g[k].heard) continue;
+                g[k].c += m * g[k].d;
+                if (g[k].left == m) {
+                    pass(k);
+                    g[k].left = SamplesToPass(g[k]);
+                    changed = true;
+                } else {
+                    g[k].left -= m;
+                }
+            }
+            if (changed) mixnow();
+            j += m;
+            put(j - 1);
+        }
+        // The generators not heard: all their samples at once.
+        const uint64_t n = end - from;
+        for (int t = 0; t < 3; ++t)
+            if (!g[t].heard) to[t] ^= static_cast<uint32_t>(SkipSamples(g[t], n) & 1u);
+        if (!g[3].heard) {
+            const uint64_t shifts = SkipSamples(g[3], n);
+            if (shifts != 0) {
+                shift = ShiftMany(shift, shifts);
+                bit = shift & 1u;
+            }
+        }
+        if (!g[4].heard) {
+            const uint64_t steps = SkipSamples(g[4], n);
+            if (steps != 0) envstep(steps);
+        }
+    }
+
+    for (int t = 0; t < 3; ++t) {
+        c.tone[t].tonecounter = g[t].c;
+        c.tone[t].toneout = to[t];
+    }
+    c.noisecounter = g[3].c;
+    c.noisebit = bit;
+    c.noiseshift = shift;
+    c.envcounter = g[4].c;
+    c.envindex = ei;
+    c.envlevel = el;
+}
+
+template <bool Stereo> void RenderStems() {
+    constexpr size_t kWords = Stereo ? 2 : 1;
+    std::vector<uint16_t>& out = session.chipbuffer;
+    uint16_t* const outs[4] = {out.data(), stems.chip[0].data(), stems.chip[1].data(),
+                               stems.chip[2].data()};
+
+    size_t chipsamples = session.SBSamples > 0 ? static_cast<size_t>(session.SBSamples) : 0;
+    chipsamples *= std::max<uint32_t>(session.SBOversample.load(), 1);
+    chipsamples = std::min(chipsamples, out.size() / kWords); // never past the buffer
+    for (uint16_t* o : outs)
+        std::fill(o + chipsamples * kWords, o + out.size(), uint16_t{0});
+
+    // Read once a frame: the user-interface thread may change it while a song plays, and a
+    // change is heard from the next frame, 20 ms later at most.
+    const MixTable& mix =
+        FillMixTable(stems.mix, session.channelmask.load(std::memory_order_relaxed), Stereo);
+
+    const uint32_t count = std::min(eventqueue.count, kMaxEvents);
+    uint32_t i = 0; // runs on through the frame: queue order is application order
+    size_t j = 0;
+    while (j < chipsamples) {
+        const uint32_t due = j < samplestampcount ? samplestamps[j] : kFrameTicks;
+        while (i < count && eventqueue.stamps[i] < due) {
+            WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
+            ++i;
+        }
+        // Up to the sample at which the next event falls due; it waits for the one before it.
+        const size_t end =
+            i < count ? std::max(DueSample(eventqueue.stamps[i], chipsamples), j + 1) : chipsamples;
+        RunStems<Stereo>(outs, j, end, mix);
+        j = end;
+    }
+}
+
+// A stem's frame into PCM by the frame renderer's own rule at an oversample of 1 (sample 0 as
+// the chip made it, then y = (y + 3 x) / 4 from the last sample of the frame before), run by
+// run: a channel's words hold between generator passes, and within such a run y - x goes to
+// floor((y - x) / 4) each sample, so after a few samples it is 0 or -1 and y holds too. From
+// there to the run's end the PCM is a fill. ovix_play_stems_test holds the bytes to the
+// renderer's.
+template <bool Stereo, bool Bits16>
+void ConvertStem(const uint16_t* chip, int32_t& lastleft, int32_t& lastright, uint8_t* out) {
+    const int32_t samples = session.SBSamples;
+    constexpr int32_t kStep = Stereo ? 2 : 1;
+    constexpr int32_t kBytes = kStep * (Bits16 ? 2 : 1);         // PCM bytes of one sample
+    using Word = std::conditional_t<Stereo, uint32_t, uint16_t>; // one sample's chip words
+    auto put = [out](int32_t k, uint32_t w) {
+        if constexpr (Bits16) {
+            // w - 32768 as a 16-bit little-endian word
+            const uint8_t pair[2] = {static_cast<uint8_t>(w & 0xFF),
+                                     static_cast<uint8_t>((w >> 8) ^ 0x80)};
+            std::memcpy(out + 2 * k, pair, 2);
+        } else {
+            out[k] = static_cast<uint8_t>(w >> 8);
+        }
+    };
+    put(0, chip[0]);
+    if constexpr (Stereo) put(1, chip[1]);
+    if (samples < 2) return;
+    int32_t yl = lastleft != kNoSample ? lastleft : chip[kStep];
+    int32_t yr = lastright;
+    if constexpr (Stereo)
+        if (yr == kNoSample) yr = chip[kStep + 1];
+    auto settled = [](int32_t y, int32_t x) { return y - x == 0 || y - x == -1; };
+    int32_t j = 1;
+    while (j < samples) {
+        const int32_t xl = chip[j * kStep];
+        const int32_t xr = Stereo ? chip[j * kStep + 1] : 0;
+        yl = (yl + 3 * xl) >> 2;
+        put(j * kStep, static_cast<uint32_t>(yl));
+        if constexpr (Stereo) {
+            yr = (yr + 3 * xr) >> 2;
+            put(j * kStep + 1, static_cast<uint32_t>(yr));
+        }
+        ++j;
+        if (!settled(yl, xl) || (Stereo && !settled(yr, xr))) continue;
+        // y holds while x does: the rest of the run is the same PCM, compared and filled 64
+        // bits at a time over blocks of 16 samples, and then sample by sample.
+        Word x;
+        std::memcpy(&x, chip + (j - 1) * kStep, sizeof x);
+        uint8_t pcm[kBytes];
+        std::memcpy(pcm, out + (j - 1) * kBytes, kBytes);
+        uint64_t x64 = 0, pcm64 = 0;
+        for (size_t i = 0; i < 8 / sizeof x; ++i)
+            x64 |= uint64_t{x} << (8 * sizeof x * i);
+        for (int32_t i = 0; i < 8 / kBytes; ++i)
+            std::memcpy(reinterpret_cast<uint8_t*>(&pcm64) + i * kBytes, pcm, kBytes);
+        constexpr int32_t kBlock = 16;
+        constexpr int32_t kChip64 = kBlock * static_cast<int32_t>(sizeof(Word)) / 8;
+        constexpr int32_t kPcm64 = kBlock * kBytes / 8;
+        while (j + kBlock <= samples) {
+            const uint8_t* words = reinterpret_cast<const uint8_t*>(chip + j * kStep);
+            uint64_t diff = 0;
+            for (int32_t i = 0; i < kChip64; ++i) {
+                uint64_t w;
+                std::memcpy(&w, words + 8 * i, 8);
+                diff |= w ^ x64;
+            }
+            if (diff != 0) break;
+            for (int32_t i = 0; i < kPcm64; ++i)
+                std::memcpy(out + j * kBytes + 8 * i, &pcm64, 8);
+            j += kBlock;
+        }
+        for (; j < samples; ++j) {
+            Word w;
+            std::memcpy(&w, chip + j * kStep, sizeof w);
+            if (w != x) break;
+            std::memcpy(out + j * kBytes, pcm, kBytes);
+        }
+    }
+    lastleft = yl;
+    if constexpr (Stereo) lastright = yr;
+}
+
+// Converts one stem's chip words; false where the fast rule does not apply (oversampling),
+// and ConvertChipFrame must do it.
+bool ConvertStem(const std::vector<uint16_t>& chip, int32_t& lastleft, int32_t& lastright,
+                 uint8_t* out) {
+    if (session.SBOversample.load() > 1) return false;
+    const bool stereo = session.channelcount == 2, bits16 = session.SB16Bits.load() != 0;
+    if (stereo)
+        bits16 ? ConvertStem<true, true>(chip.data(), lastleft, lastright, out)
+               : ConvertStem<true, false>(chip.data(), lastleft, lastright, out);
+    else
+        bits16 ? ConvertStem<false, true>(chip.data(), lastleft, lastright, out)
+               : ConvertStem<false, false>(chip.data(), lastleft, lastright, out);
+    return true;
+}
+
+// RenderFrame's chip step while stems are on: the pass, then each channel's frame converted
+// with its own smoothing state and handed to its sink. The mix is left in chipbuffer.
+void RenderStemsFrame() {
+    const size_t size = session.chipbuffer.size();
+    for (std::vector<uint16_t>& c : stems.chip)
+        if (c.size() != size) c.assign(size, 0);
+    if (stems.bytes.size() != session.framebytes.size())
+        stems.bytes.assign(session.framebytes.size(), 0);
+    // The output has just opened (a new song): every stem's smoothing starts afresh with it.
+    if (session.lastleft == kNoSample)
+        for (int c = 0; c < kStemChannels; ++c)
+            stems.lastleft[c] = stems.lastright[c] = kNoSample;
+    if (session.SBStereo.load() == 1)
+        RenderStems<true>();
+    else
+        RenderStems<false>();
+
+    const int32_t mixleft = session.lastleft, mixright = session.lastright;
+    const size_t count =
+        static_cast<size_t>(session.framewords) * (session.SB16Bits.load() == 1 ? 2 : 1);
+    for (int c = 0; c < kStemChannels; ++c) {
+        if (ConvertStem(stems.chip[c], stems.lastleft[c], stems.lastright[c], stems.bytes.data())) {
+            (void)stems.sinks[c]->WriteFrame(stems.bytes.data(), count);
+            continue;
+        }
+        std::swap(session.chipbuffer, stems.chip[c]);
+        session.lastleft = stems.lastleft[c];
+        session.lastright = stems.lastright[c];
+        ConvertChipFrame();
+        stems.lastleft[c] = session.lastleft;
+        stems.lastright[c] = session.lastright;
+        std::swap(session.chipbuffer, stems.chip[c]);
+        (void)stems.sinks[c]->WriteFrame(session.framebytes.data(), count); // keeps its error
+    }
+    session.lastleft = mixleft;
+    session.lastright = mixright;
+}
+
+} // namespace
+
+void BeginStems(FrameSink* const (&sinks)[kStemChannels]) {
+    for (int c = 0; c < kStemChannels; ++c) {
+        stems.sinks[c] = sinks[c];
+        stems.lastleft[c] = stems.lastright[c] = kNoSample;
+    }
+    chipframerenderer = RenderStemsFrame;
+}
+
+void EndStems() {
+    chipframerenderer = nullptr;
+    for (int c = 0; c < kStemChannels; ++c) {
+        stems.sinks[c] = nullptr;
+        stems.chip[c] = {};
+    }
+    stems.bytes = {};
+}
