@@ -333,9 +333,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                               FormatPosition(o.startframe));
         if (!o.stemsdir.empty() && !o.wavpath.empty())
             return UsageError("--stems writes its own files: drop --wav");
-        // The stems' one pass is the default renderer's; hq renders each output on its own.
-        if (!o.stemsdir.empty() && o.quality != 0)
-            return UsageError("--stems renders at the default quality: drop --quality hq");
         // A fade holds the song's last frames back until its end, which the device cannot wait
         // for; a start, a length or an end also work in live play.
         if (o.fadeframes != 0 && o.wavpath.empty() && o.stemsdir.empty())

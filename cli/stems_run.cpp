@@ -54,6 +54,28 @@ struct StemFile {
     std::unique_ptr<PlanSink> plan;
 };
 
+// In hq the one pass does not apply (its band-limiting works on the mix's steps): each output
+// is its own exact render, the mix as with --wav and each channel as with --mute of the other
+// two, every one from a fresh run's noise seed. Returns an exit status.
+int RenderSongStemsApart(const PlayOptions& options, const std::string& song,
+                         const std::string& stem, const std::atomic<int>& interrupted) {
+    PlayOptions mix = options;
+    mix.stemsdir.clear();
+    mix.wavpath = stem + ".mix.wav";
+    ResetNoiseSeed();
+    int status = RunPlayer(mix, {song}, interrupted);
+    for (int c = 0; c < kStemChannels && status == kExitOk; ++c) {
+        PlayOptions solo = mix;
+        solo.wavpath = stem + "." + kChannelNames[c] + ".wav";
+        solo.quiet = true;
+        for (int other = 0; other < kStemChannels; ++other)
+            if (other != c) solo.channelon[other] = false;
+        ResetNoiseSeed();
+        status = RunPlayer(solo, {song}, interrupted);
+    }
+    return status;
+}
+
 // The three channel files of one song around the plain render of its mix (RunPlayer with
 // --wav DIR/NAME.mix.wav). Returns an exit status.
 int RenderSongStems(const PlayOptions& options, const std::string& song, const std::string& stem,
@@ -166,7 +188,9 @@ int RunStems(const PlayOptions& options, const std::vector<std::string>& files,
     if (dir.back() != '/') dir += '/';
     for (const std::string& song : songs) {
         if (interrupted.load() != 0) return kExitInterrupted;
-        const int s = RenderSongStems(options, song, dir + StemName(song), interrupted);
+        const int s = options.quality != 0
+                          ? RenderSongStemsApart(options, song, dir + StemName(song), interrupted)
+                          : RenderSongStems(options, song, dir + StemName(song), interrupted);
         if (s == kExitInterrupted) return s;
         status = Worse(status, s);
         if (!options.quiet && s == kExitOk)

@@ -72,6 +72,10 @@ TEST(OvixPlayStems, EachChannelIsItsSoloRenderAndTheMixThePlainOne) {
         {kAssets + "demo.vtx", {"--loop", "2", "--fade", "3"}, ""},
         // A channel the user muted stays out of the mix, and its own file is silence.
         {kAssets + "demo.psg", {"--pan", "ccc"}, "B"},
+        // hq: each output its own exact render (the one pass is the default mode's).
+        {kAssets + "demo.azx",
+         {"--quality", "hq", "--format", "8bit/stereo", "--length", "10"},
+         ""},
     };
     ScratchDir dir;
     for (const StemCase& c : cases)
@@ -142,7 +146,6 @@ TEST(OvixPlayStems, RefusedRunsWriteNothing) {
          2,
          "--stems writes its own files"},
         {{"--stems", dir.File("out"), "--speed", "0", kAssets + "demo.psg"}, 2, "--speed 0"},
-        {{"--stems", dir.File("out"), "--quality", "hq", kAssets + "demo.psg"}, 2, "--quality hq"},
         {{"--stems", dir.File("file"), kAssets + "demo.psg"}, 1, "not a folder"},
         {{"--stems", dir.File("no/such/out"), kAssets + "demo.psg"}, 1, "No such file"},
         {{"--stems", dir.File("out"), dir.File("same.pl")}, 2, "two songs are named demo"},
