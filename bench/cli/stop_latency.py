@@ -5,7 +5,8 @@ SIGINT goes to a running ovix-play and the time to its exit is taken (median and
 default 15): live play of the demo tune on the null device (-q, and with the status line on a
 pseudo-terminal), and a capture (--wav into a private temporary folder) of a long playlist
 slowed down with --speed 0.1 so that it is still running. With a baseline player, both run in
-turn."""
+turn. The time includes the engine's own wind-down (the output's last packet on the null
+device) and the rename of the output."""
 import os
 import pty
 import signal
@@ -65,7 +66,13 @@ def main():
         ]
         for name, args, tty in cases:
             for player in players:
-                ms = [latency(player, args, tty) for _ in range(runs)]
+                ms = []
+                for _ in range(runs):
+                    # A fresh output each time: replacing a large file costs its file system's
+                    # work at the rename, which is not the stop's.
+                    if os.path.exists(os.path.join(work, "o.wav")):
+                        os.remove(os.path.join(work, "o.wav"))
+                    ms.append(latency(player, args, tty))
                 print(f"{name:20} {player}: median {statistics.median(ms):6.1f} ms, "
                       f"worst {max(ms):6.1f} ms")
 
