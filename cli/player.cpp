@@ -3,8 +3,10 @@
 #include "cli/capture_output.h"
 #include "cli/configure.h"
 #include "cli/planned_run.h"
+#include "cli/signals.h"
 #include "cli/statusline.h"
 #include "cli/terminal_text.h"
+#include "cli/wakeup.h"
 #include "engine/capture.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
@@ -30,8 +32,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the main thread looks at the playback (and redraws the status line).
+// The main thread sleeps until the playback thread ends or a stop signal comes; it wakes on
+// its own only to redraw a status line that is shown (at 4 Hz: the seconds shown lag by a
+// quarter of one at most), and every kPoll once a stop was asked for (see the loop), or when
+// a stop flag cannot wake it (no descriptor left, or a flag that is not the signals' own).
 constexpr auto kPoll = std::chrono::milliseconds(50);
+constexpr auto kRedraw = std::chrono::milliseconds(250);
+constexpr auto kNoBound = std::chrono::milliseconds(-1);
 
 void PrintNoDevice(const std::string& device) {
     std::fprintf(stderr,
@@ -139,6 +146,11 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
     PlannedRun run{plansink, PlanFromOptions(options), [&] { return boxes.Count(); },
                    [&] { return interrupted.load() != 0 || wav.Status() != WriteStatus::Ok; },
                    !capture};
+    // The wait of the loop below: the end of the playback thread, and a stop signal when the
+    // run's stop flag is the signals' own.
+    Wakeup finished;
+    const int stopfd = &interrupted == &StopSignal() ? StopSignalFd() : -1;
+    const bool wakeable = finished.Valid() && stopfd >= 0;
     for (const std::string& file : files) {
         if (interrupted.load() != 0) break;
         if (wav.Status() != WriteStatus::Ok) break; // the first failed write ends the run
@@ -155,6 +167,7 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
         session.firstbuffer = 1;
         const bool playlist = IsPlaylistName(file);
         std::atomic<bool> done{false};
+        finished.Clear();
         std::thread playback;
         // Set before the thread starts: a planned run reads it as "not stopped" at once.
         session.playingflag = 1;
@@ -167,6 +180,7 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                 else
                     PlaySong(file);
                 done = true;
+                finished.Set(); // after the store: the main thread's wait ends and sees it
             });
         } catch (const std::system_error&) {
             session.playingflag = 0;
@@ -198,7 +212,12 @@ int RunPlayer(const PlayOptions& options, const std::vector<std::string>& files,
                 status.Show(text.empty() ? file : text, session.progresspercent.load(), seconds);
             } catch (const std::bad_alloc&) {
             }
-            std::this_thread::sleep_for(kPoll);
+            // Once stopped, the stop is asked again every kPoll (see above); the stop signal's
+            // descriptor stays readable from then on, so it is left out of the wait.
+            auto timeout = stopped || !wakeable ? kPoll : kNoBound;
+            if (status.Enabled() && timeout != kPoll) timeout = kRedraw;
+            WaitReadable({finished.Fd(), stopped ? -1 : stopfd}, timeout);
+            finished.Clear();
         }
         playback.join();
         status.Clear();

@@ -12,3 +12,7 @@ bool InstallRunSignals();
 // Nonzero once a stop was asked for (the number of the signal). Lock-free: read it from any
 // thread, e.g. in a wait for a helper program that the first Ctrl-C must end.
 const std::atomic<int>& StopSignal();
+
+// A descriptor that is readable from the first stop signal on (never cleared), for waits that
+// must end at once; -1 before InstallRunSignals or when no descriptor was left for it.
+int StopSignalFd();

@@ -17,6 +17,7 @@ std::string FormatStatusLine(const std::string& nowplaying, uint32_t percent, ui
 class StatusLine {
   public:
     explicit StatusLine(bool enabled) : enabled_(enabled) {}
+    bool Enabled() const { return enabled_; }
     void Show(const std::string& nowplaying, uint32_t percent, uint64_t seconds);
     void Clear();
     // Runs print (which writes whole lines to stderr) with the status line out of the way.

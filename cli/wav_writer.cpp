@@ -8,42 +8,31 @@ namespace {
 
 // The largest data chunk a RIFF file can describe (its sizes are 32-bit, pad included).
 constexpr uint64_t kMaxData = 0xFFFFFFFFull - 36 - 1;
-constexpr size_t kBufferBytes = 1u << 16;
+
+// Writes all of bytes; the errno of a failed write, else 0.
+int WriteAll(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue; // a signal the run handles: go on
+        if (n <= 0) return n < 0 ? errno : EIO;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
 
 } // namespace
 
 WavWriter::WavWriter(int fd, bool seekable, uint32_t rate, uint16_t channels, uint16_t bits,
                      std::function<void()> onfail)
     : fd_(fd), seekable_(seekable), rate_(rate), channels_(channels), bits_(bits),
-      onfail_(std::move(onfail)) {
-    buffer_.reserve(kBufferBytes);
-}
+      onfail_(std::move(onfail)) {}
 
 void WavWriter::Fail(WriteStatus status, int err) {
-    if (status_.load() != WriteStatus::Ok) return;
+    if (failed_.exchange(true)) return;
     errno_ = err;
     status_ = status;
     if (onfail_) onfail_();
-}
-
-bool WavWriter::WriteAll(const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t n = write(fd_, bytes, count);
-        if (n < 0 && errno == EINTR) continue; // a signal the run handles: go on
-        if (n <= 0) {
-            Fail(WriteStatus::WriteFailed, n < 0 ? errno : EIO);
-            return false;
-        }
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WavWriter::Flush() {
-    const bool ok = WriteAll(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return ok;
 }
 
 bool WavWriter::Start() {
@@ -53,8 +42,13 @@ bool WavWriter::Start() {
         std::memset(h.data() + 4, 0xFF, 4);
         std::memset(h.data() + 40, 0xFF, 4);
     }
-    buffer_.assign(h.begin(), h.end());
-    return Flush();
+    if (const int err = WriteAll(fd_, h.data(), h.size()); err != 0) {
+        Fail(WriteStatus::WriteFailed, err);
+        return false;
+    }
+    data_ = std::make_unique<BackgroundWriter>(
+        fd_, [this](int err) { Fail(WriteStatus::WriteFailed, err); });
+    return true;
 }
 
 bool WavWriter::WriteFrame(const uint8_t* bytes, size_t count) {
@@ -63,17 +57,17 @@ bool WavWriter::WriteFrame(const uint8_t* bytes, size_t count) {
         Fail(WriteStatus::TooLarge, EFBIG); // the file keeps what fits; the header stays true
         return false;
     }
-    if (buffer_.size() + count > kBufferBytes && !Flush()) return false;
-    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    if (!data_->Append(bytes, count)) return false;
     datasize_ += count;
     return true;
 }
 
 WriteStatus WavWriter::Finish() {
-    const WriteStatus before = status_.load();
-    if (before == WriteStatus::WriteFailed) return before;
-    if ((datasize_ & 1) != 0) buffer_.push_back(0); // RIFF's pad byte after an odd chunk
-    if (!Flush()) return status_.load();
+    if (!data_) return status_.load(); // Start failed
+    static const uint8_t kPad = 0;
+    if ((datasize_ & 1) != 0) (void)data_->Append(&kPad, 1); // RIFF's pad byte after odd data
+    (void)data_->Drain();                                    // a failure has reached Fail already
+    if (status_.load() == WriteStatus::WriteFailed) return WriteStatus::WriteFailed;
     if (seekable_) {
         const std::vector<uint8_t> h =
             MakeWavHeader(rate_, channels_, bits_, static_cast<uint32_t>(datasize_));

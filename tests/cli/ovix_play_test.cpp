@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -373,6 +374,36 @@ TEST(OvixPlayDevice, InterruptWhilePlayingWindsTheOutputDown) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800)); // let the output start
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
+}
+
+// How often the main thread of a process (its thread id is the process id) has gone to sleep.
+uint64_t MainThreadSleeps(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (in >> key)
+        if (key == "voluntary_ctxt_switches:") {
+            uint64_t n = 0;
+            in >> n;
+            return n;
+        }
+    return 0;
+}
+
+// With no status line the main thread sleeps until the song ends or a stop signal comes; the
+// signal alone wakes it (it used to look 20 times a second).
+TEST(OvixPlayDevice, QuietPlayKeepsTheMainThreadAsleepUntilCtrlC) {
+    ScratchDir dir;
+    const pid_t pid =
+        SpawnOvixPlay({"-q", "--device", "null", kDemoPsg}, dir.File("out"), dir.File("err"));
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // past the start-up
+    const uint64_t before = MainThreadSleeps(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const uint64_t after = MainThreadSleeps(pid);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_EQ(WaitChild(pid), 130) << ReadText(dir.File("err"));
+    EXPECT_GT(before, 0u); // the status was read
+    EXPECT_LE(after - before, 1u);
 }
 
 TEST(OvixPlayBoxes, OnlyTheVtxUnpackingNoticesLeaveTheExitStatusAlone) {
