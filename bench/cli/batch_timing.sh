@@ -8,8 +8,13 @@ jobs=${3:-8}
 play="$build/bin/ovix-play"
 work=$(mktemp -d "${TMPDIR:-/tmp}/ovix-batch-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# Eight songs of similar length, so the wall time is not set by one long song.
-ls "$corpus"/psg/airrr17_*.psg | head -n 8 > "$work/list.pl"
+# Eight songs of one length (copies of one tune under eight names): with songs of unlike
+# lengths the wall time of -j 8 is the longest song's, which measures the list, not the jobs.
+tune=$(ls "$corpus"/psg/airrr17_GOLD_AXE.psg 2>/dev/null || ls "$corpus"/psg/*.psg | head -n 1)
+for i in 1 2 3 4 5 6 7 8; do
+  cp "$tune" "$work/song$i.psg"
+  echo "$work/song$i.psg"
+done > "$work/list.pl"
 songs=$(wc -l < "$work/list.pl")
 run() { # run JOBS: seconds of wall time
   rm -rf "$work/out"
