@@ -1,8 +1,7 @@
-// The chip's stepping rules as engine/chip_render.cpp applies them, for the stems' one-pass
-// renderer (engine/stems.cpp): counters passing their periods, the noise register's shifts,
-// the mix levels of a channel mask and the sample at which an event falls due. The two must
-// step alike: ovix_play_stems_test holds the stems to the chip renderer's bytes. Playback
-// thread only.
+// The chip's stepping rules, one copy for the chip renderer (engine/chip_render.cpp) and the
+// stems' one-pass renderer (engine/stems.cpp): counters passing their periods, the noise
+// register's shifts, the mix levels of a channel mask and the sample at which an event falls
+// due. Playback thread only.
 #pragma once
 
 #include "engine/chip.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""hq_spectra.py OVIX_PLAY [OUT.png]: the two render modes measured through the whole program.
+"""hq_plot.py OVIX_PLAY [OUT.png]: the two render modes measured through the whole program.
 
 Renders short PSG scripts with `ovix-play --wav` in the default and the hq mode (16-bit mono,
 44.1 kHz, channel A at full volume) and prints:
