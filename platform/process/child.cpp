@@ -28,7 +28,7 @@ void CloseKeepingErrno(int fd) {
 // In the forked child, so async-signal-safe calls only. Never returns: the program runs or
 // the child ends with status 127 after writing the failing errno to report.
 [[noreturn]] void RunChild(const char* path, char* const* argv, int nullfd, int report,
-                           pid_t parent) {
+                           const int go[2], pid_t parent) {
     // Dies with the player: the kernel sends SIGKILL when the thread that forked this child
     // (and with it, the program) ends. posix_spawn cannot ask for this, so fork is used. The
     // getppid test closes the gap of a parent that ended before prctl took effect.
@@ -49,6 +49,12 @@ void CloseKeepingErrno(int fd) {
         // Descriptors that other threads opened without O_CLOEXEC are not the program's: they
         // close at the exec. An older kernel without close_range simply leaves them.
         syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+        // The program runs only once the parent has its group on record, so a signal that
+        // ends the player from then on ends the program too (EndChildrenAndFoldersNow).
+        close(go[1]);
+        char c;
+        while (read(go[0], &c, 1) < 0 && errno == EINTR) {
+        }
         execve(path, argv, environ);
         error = errno;
     }
@@ -78,24 +84,34 @@ int ChildProcess::Start(const std::string& program, const std::vector<std::strin
 
     const int nullfd = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nullfd < 0) return errno;
-    int report[2];
+    int report[2], go[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         CloseKeepingErrno(nullfd);
         return errno;
     }
+    if (pipe2(go, O_CLOEXEC) != 0) {
+        const int error = errno;
+        close(nullfd);
+        close(report[0]);
+        close(report[1]);
+        return error;
+    }
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0) RunChild(program.c_str(), argv.data(), nullfd, report[1], parent);
+    if (pid == 0) RunChild(program.c_str(), argv.data(), nullfd, report[1], go, parent);
     const int forkerror = pid < 0 ? errno : 0;
     close(nullfd);
     close(report[1]);
+    close(go[0]);
     if (pid < 0) {
+        close(go[1]);
         close(report[0]);
         return forkerror;
     }
     pid_ = pid;
-    setpgid(pid, pid); // fails harmlessly once the child has exec'd (it made the group then)
+    setpgid(pid, pid); // the group exists before the program runs (the child waits for go)
     GuardChildGroup(pid);
+    close(go[1]); // go: the child's read ends and the program starts
     // Opened while the child cannot have been reaped, so it names our child. Without it (an
     // old kernel) the waits look every few milliseconds instead.
     // (The system call directly: this C library's header for it lacks C linkage in C++.)
