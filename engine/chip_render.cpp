@@ -9,7 +9,7 @@
 // word, are the rules' own (tests/chip checks them against a literal reading).
 #include "engine/chip.h"
 
-#include "engine/chip_steps.h"
+#include "engine/chip_run.h"
 #include "engine/session.h"
 
 #include <algorithm>
@@ -20,172 +20,9 @@
 
 namespace {
 
-using namespace chipsteps; // the stepping rules, shared with the stems' one-pass renderer
+using namespace chiprun; // the run loop, shared with the frame's direct PCM renderer
 
 MixTable mixtable;
-
-const MixTable& MixFor(uint32_t mask, bool stereo) {
-    return FillMixTable(mixtable, mask, stereo);
-}
-
-// The chip from samples j to end - 1, no register written in between: sample j as the rules
-// read (a counter may stand above a period just written), then, from locals, only the
-// generators whose passes are heard sample by sample, a constant output in between, and the
-// others skipped at once at the end. Writes aychip back.
-template <bool Stereo, typename Sink>
-void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
-    AyChip& c = aychip;
-    // 0..2 the tones, 3 the noise, 4 the envelope.
-    Counter g[5];
-    uint32_t to[3];
-#pragma GCC unroll 3
-    for (int t = 0; t < 3; ++t) {
-        // A period of 0 holds the square wave: its counter is 0 after every sample and never
-        // passes, exactly as with no increment at all.
-        const bool frozen = c.tone[t].toneperiod == 0;
-        g[t] = {frozen ? 0 : c.tone[t].tonecounter, c.tone[t].toneperiod, frozen ? 0 : c.toneinc,
-                kNever, false};
-        to[t] = c.tone[t].toneout;
-    }
-    g[3] = {c.noisecounter, c.noiseperiod, c.noiseinc, kNever, false};
-    g[4] = {c.envcounter, c.envperiod, c.envinc, kNever, false};
-    uint32_t bit = c.noisebit, shift = c.noiseshift, ei = c.envindex;
-    const uint8_t* envrow = c.envtable + c.envshape * c.envsteps;
-    const uint32_t envsteps = c.envsteps, envloop = c.envloopstep;
-    uint32_t el = envrow[ei];
-    auto envstep = [&](uint64_t steps) {
-        uint64_t index = ei + steps;
-        // Steps 16..47 repeat: 48 goes on at 16 (on a Ym chip 32..95, 96 at 32).
-        if (index >= envsteps) index = envloop + (index - envloop) % (envsteps - envloop);
-        ei = static_cast<uint32_t>(index);
-        el = envrow[ei];
-    };
-
-    // Per channel: 1 where the mixer leaves the tone (or the noise) out of its gate, and the
-    // level it adds on each side when it passes (the envelope's channels follow el).
-    uint32_t toneoff[3], noiseoff[3], addl[3], addr[3];
-    bool env[3];
-#pragma GCC unroll 3
-    for (int t = 0; t < 3; ++t) {
-        toneoff[t] = c.tone[t].tonedisable != 0 ? 1 : 0;
-        noiseoff[t] = c.tone[t].noisedisable != 0 ? 1 : 0;
-        env[t] = c.tone[t].envmode != 0;
-    }
-    auto levels = [&] {
-#pragma GCC unroll 3
-        for (int t = 0; t < 3; ++t) {
-            const uint32_t k = env[t] ? 16 + el : c.tone[t].volume;
-            addl[t] = mix.left[t][k];
-            addr[t] = mix.right[t][k];
-        }
-    };
-    uint32_t left = 0, right = 0;
-    auto mixnow = [&] {
-        left = right = 0;
-#pragma GCC unroll 3
-        for (int t = 0; t < 3; ++t) {
-            const uint32_t pass = (toneoff[t] | to[t]) & (noiseoff[t] | bit);
-            left += pass * addl[t];
-            if constexpr (Stereo) right += pass * addr[t];
-        }
-    };
-    auto put = [&](size_t k) __attribute__((always_inline)) {
-        sink.Put(k, left, right);
-    };
-    // A pass (or several) of generator k in this sample; its counter is above its period.
-    auto pass = [&](int k) __attribute__((always_inline)) {
-        const uint32_t n = PassPeriods(g[k].c, g[k].p);
-        if (k < 3) {
-            to[k] ^= n & 1u;
-        } else if (k == 3) {
-            for (uint32_t m = n; m != 0; --m)
-                shift = Shift(shift, 1);
-            bit = shift & 1u;
-        } else {
-            envstep(n);
-            levels();
-        }
-    };
-
-        // Sample j, as the rules read.
-#pragma GCC unroll 5
-    for (int k = 0; k < 5; ++k) {
-        g[k].c += g[k].d;
-        if (g[k].c > g[k].p) pass(k);
-    }
-    levels();
-    mixnow();
-    put(j++);
-    if (j < end) {
-        // Whose passes are heard: a channel that can add something, through the gate that
-        // generator drives. The envelope is heard through any channel that follows it.
-        bool noiseheard = false, envheard = false;
-        for (int t = 0; t < 3; ++t) {
-            const bool sounds =
-                env[t]
-                    ? (mix.left[t][31] | mix.right[t][31] | mix.left[t][47] | mix.right[t][47]) != 0
-                    : (addl[t] | addr[t]) != 0;
-            g[t].heard = sounds && toneoff[t] == 0;
-            noiseheard |= sounds && noiseoff[t] == 0;
-            envheard |= sounds && env[t];
-        }
-        g[3].heard = noiseheard;
-        g[4].heard = envheard;
-        for (Counter& k : g)
-            if (k.heard) k.left = SamplesToPass(k);
-        const size_t from = j;
-        while (j < end) {
-            uint32_t m = static_cast<uint32_t>(end - j);
-#pragma GCC unroll 5
-            for (const Counter& k : g)
-                m = std::min(m, k.left);
-            // m - 1 samples with no heard pass: the output holds; then sample m.
-            sink.Hold(j, j + m - 1, left, right);
-            bool changed = false;
-#pragma GCC unroll 5
-            for (int k = 0; k < 5; ++k) {
-                if (!g[k].heard) continue;
-                g[k].c += m * g[k].d;
-                if (g[k].left == m) {
-                    pass(k);
-                    g[k].left = SamplesToPass(g[k]);
-                    changed = true;
-                } else {
-                    g[k].left -= m;
-                }
-            }
-            if (changed) mixnow();
-            j += m;
-            put(j - 1);
-        }
-        // The generators not heard: all their samples at once.
-        const uint64_t n = end - from;
-        for (int t = 0; t < 3; ++t)
-            if (!g[t].heard) to[t] ^= static_cast<uint32_t>(SkipSamples(g[t], n) & 1u);
-        if (!g[3].heard) {
-            const uint64_t shifts = SkipSamples(g[3], n);
-            if (shifts != 0) {
-                shift = ShiftMany(shift, shifts);
-                bit = shift & 1u;
-            }
-        }
-        if (!g[4].heard) {
-            const uint64_t steps = SkipSamples(g[4], n);
-            if (steps != 0) envstep(steps);
-        }
-    }
-
-    for (int t = 0; t < 3; ++t) {
-        c.tone[t].tonecounter = g[t].c;
-        c.tone[t].toneout = to[t];
-    }
-    c.noisecounter = g[3].c;
-    c.noisebit = bit;
-    c.noiseshift = shift;
-    c.envcounter = g[4].c;
-    c.envindex = ei;
-    c.envlevel = el;
-}
 
 // Where the chip's words go: every sample into a buffer, or only the changes.
 template <bool Stereo> struct BufferSink {
@@ -218,30 +55,6 @@ struct EdgeSink {
     void Hold(size_t, size_t, uint32_t, uint32_t) {} // the output stands
 };
 
-// n chip samples from the queued events, event i applied before sample due(stamp i) and never
-// before the event ahead of it.
-template <bool Stereo, typename Sink, typename Due>
-void RenderSamples(Sink& sink, size_t n, Due due) {
-    // Read once a frame: the user-interface thread may change it while a song plays, and a
-    // change is heard from the next frame, 20 ms later at most.
-    const MixTable& mix = MixFor(session.channelmask.load(std::memory_order_relaxed), Stereo);
-    const uint32_t count = std::min(eventqueue.count, kMaxEvents);
-    uint32_t i = 0; // runs on through the frame: queue order is application order
-    size_t next = count > 0 ? due(eventqueue.stamps[0]) : n;
-    size_t j = 0;
-    while (j < n) {
-        while (i < count && next <= j) {
-            WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
-            ++i;
-            next = i < count ? due(eventqueue.stamps[i]) : n;
-        }
-        // Up to the sample at which the next event falls due; it waits for the one before it.
-        const size_t end = std::min(next, n);
-        RunSamples<Stereo>(sink, j, end, mix);
-        j = end;
-    }
-}
-
 template <bool Stereo> void RenderChip() {
     constexpr size_t kWords = Stereo ? 2 : 1;
     std::vector<uint16_t>& out = session.chipbuffer;
@@ -252,8 +65,9 @@ template <bool Stereo> void RenderChip() {
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(chipsamples * kWords), out.end(),
               uint16_t{0});
     BufferSink<Stereo> sink{out.data()};
-    RenderSamples<Stereo>(sink, chipsamples,
-                          [chipsamples](uint32_t stamp) { return DueSample(stamp, chipsamples); });
+    RenderSamples<Stereo>(
+        sink, chipsamples, [chipsamples](uint32_t stamp) { return DueSample(stamp, chipsamples); },
+        mixtable);
 }
 
 } // namespace
@@ -270,10 +84,10 @@ void RenderChipSamples(uint16_t* out, size_t n, bool stereo, DueSampleFn due, co
     auto at = [due, n, context](uint32_t stamp) { return due(stamp, n, context); };
     if (stereo) {
         BufferSink<true> sink{out};
-        RenderSamples<true>(sink, n, at);
+        RenderSamples<true>(sink, n, at, mixtable);
     } else {
         BufferSink<false> sink{out};
-        RenderSamples<false>(sink, n, at);
+        RenderSamples<false>(sink, n, at, mixtable);
     }
 }
 
@@ -282,9 +96,9 @@ size_t RenderChipEdges(size_t n, bool stereo, DueSampleFn due, const void* conte
     auto at = [due, n, context](uint32_t stamp) { return due(stamp, n, context); };
     EdgeSink sink{edges, 0, output[0], stereo ? output[1] : 0u};
     if (stereo)
-        RenderSamples<true>(sink, n, at);
+        RenderSamples<true>(sink, n, at, mixtable);
     else
-        RenderSamples<false>(sink, n, at);
+        RenderSamples<false>(sink, n, at, mixtable);
     output[0] = static_cast<uint16_t>(sink.left);
     output[1] = static_cast<uint16_t>(sink.right);
     return sink.count;

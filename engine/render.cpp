@@ -3,6 +3,7 @@
 #include "engine/capture.h"
 #include "engine/chip.h"
 #include "engine/render_hq.h"
+#include "engine/render_pcm.h"
 #include "engine/session.h"
 #include "engine/waveout.h"
 
@@ -220,10 +221,11 @@ void RenderFrame() {
     }
     if (HqActive()) {
         RenderFrameHq();
-    } else {
-        if (ChipFrameRenderer chip = chipframerenderer.load())
-            chip();
-        else if (session.SBStereo.load() == 1)
+    } else if (ChipFrameRenderer chip = chipframerenderer.load()) {
+        chip();
+        ConvertChipFrame();
+    } else if (!RenderChipPcm()) {
+        if (session.SBStereo.load() == 1)
             RenderChipStereo();
         else
             RenderChipMono();

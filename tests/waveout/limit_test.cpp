@@ -70,7 +70,10 @@ TEST(ResourceLimits, EveryThreadStartThatFailsEndsTheRunWithItsMessage) {
         const std::string at = std::to_string(mib) + " MiB: " + run.err;
         ASSERT_TRUE(WIFEXITED(run.status)) << at; // an uncaught exception aborts
         const int code = WEXITSTATUS(run.status);
-        if (code == 127 && run.err.find("shared librar") != std::string::npos) continue; // ld.so
+        // The dynamic loader gave up before main: its libraries or its thread-local storage.
+        if (code == 127 && (run.err.find("shared librar") != std::string::npos ||
+                            run.err.find("TLS data") != std::string::npos))
+            continue;
         ASSERT_TRUE(code == 0 || code == 1) << at;
         if (code == 0) ++clean;
         if (run.err.find("couldn't start the thread") != std::string::npos) ++loopfailed;
