@@ -124,6 +124,45 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
             if (k.heard) k.left = SamplesToPass(k);
         const size_t from = j;
         while (j < end) {
+            // A run of noise passes before the next pass of any other generator (short noise
+            // periods pass every sample or two): the output takes one of two values there.
+            if (g[3].heard) {
+                uint32_t other = static_cast<uint32_t>(end - j);
+                for (int k : {0, 1, 2, 4})
+                    other = std::min(other, g[k].left);
+                if (g[3].left < other) {
+                    const uint32_t keep = bit;
+                    uint32_t l[2], r[2];
+                    for (uint32_t b = 0; b < 2; ++b) {
+                        bit = b;
+                        mixnow();
+                        l[b] = left;
+                        r[b] = right;
+                    }
+                    bit = keep;
+                    left = l[bit];
+                    right = r[bit];
+                    uint32_t used = 0;
+                    do {
+                        const uint32_t m = g[3].left;
+                        sink.Hold(j, j + m - 1, left, right);
+                        g[3].c += m * g[3].d;
+                        pass(3);
+                        g[3].left = SamplesToPass(g[3]);
+                        left = l[bit];
+                        right = r[bit];
+                        j += m;
+                        put(j - 1);
+                        used += m;
+                    } while (g[3].left < other - used);
+                    for (int k : {0, 1, 2, 4}) {
+                        if (!g[k].heard) continue;
+                        g[k].c += used * g[k].d;
+                        g[k].left -= used;
+                    }
+                    continue;
+                }
+            }
             uint32_t m = static_cast<uint32_t>(end - j);
 #pragma GCC unroll 5
             for (const Counter& k : g)
