@@ -122,51 +122,96 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
         g[4].heard = envheard;
         for (Counter& k : g)
             if (k.heard) k.left = SamplesToPass(k);
+        // Samples to the next pass of a heard generator other than k, or to the run's end.
+        auto othersleft = [&](int k) {
+            uint32_t o = static_cast<uint32_t>(end - j);
+            for (int i = 0; i < 5; ++i)
+                if (i != k) o = std::min(o, g[i].left);
+            return o;
+        };
+        // Whether generator k, next to pass in m samples, passes at least twice before any
+        // other does: a single pass costs less the common way.
+        auto soloruns = [&](int k, uint32_t m) {
+            const uint32_t other = othersleft(k);
+            return m<other&& static_cast<uint64_t>(other - m) * g[k].d> g[k].p;
+        };
+        // Generator k's passes while they come before any other's (k's left is below
+        // othersleft(k)): step(n) takes n passes and sets the output. The others then catch up.
+        auto solo = [&](int k, auto step) {
+            const uint32_t other = othersleft(k);
+            uint32_t used = 0;
+            do {
+                const uint32_t m = g[k].left;
+                sink.Hold(j, j + m - 1, left, right);
+                g[k].c += m * g[k].d;
+                step(PassPeriods(g[k].c, g[k].p));
+                g[k].left = SamplesToPass(g[k]);
+                j += m;
+                put(j - 1);
+                used += m;
+            } while (g[k].left < other - used);
+            for (int i = 0; i < 5; ++i) {
+                if (i == k || !g[i].heard) continue;
+                g[i].c += used * g[i].d;
+                g[i].left -= used;
+            }
+        };
         const size_t from = j;
         while (j < end) {
-            // A run of noise passes before the next pass of any other generator (short noise
-            // periods pass every sample or two): the output takes one of two values there.
-            if (g[3].heard) {
-                uint32_t other = static_cast<uint32_t>(end - j);
-                for (int k : {0, 1, 2, 4})
-                    other = std::min(other, g[k].left);
-                if (g[3].left < other) {
-                    const uint32_t keep = bit;
-                    uint32_t l[2], r[2];
-                    for (uint32_t b = 0; b < 2; ++b) {
-                        bit = b;
-                        mixnow();
-                        l[b] = left;
-                        r[b] = right;
-                    }
-                    bit = keep;
-                    left = l[bit];
-                    right = r[bit];
-                    uint32_t used = 0;
-                    do {
-                        const uint32_t m = g[3].left;
-                        sink.Hold(j, j + m - 1, left, right);
-                        g[3].c += m * g[3].d;
-                        pass(3);
-                        g[3].left = SamplesToPass(g[3]);
-                        left = l[bit];
-                        right = r[bit];
-                        j += m;
-                        put(j - 1);
-                        used += m;
-                    } while (g[3].left < other - used);
-                    for (int k : {0, 1, 2, 4}) {
-                        if (!g[k].heard) continue;
-                        g[k].c += used * g[k].d;
-                        g[k].left -= used;
-                    }
-                    continue;
-                }
-            }
             uint32_t m = static_cast<uint32_t>(end - j);
 #pragma GCC unroll 5
             for (const Counter& k : g)
                 m = std::min(m, k.left);
+            // A run of passes of the noise alone (short periods pass every sample or two), or of
+            // the envelope alone (a buzzer's short period), before any other generator's next
+            // pass: only that generator is stepped, its output from what the others leave. (A
+            // generator not heard never has the least samples left.)
+            if (g[3].left == m && soloruns(3, m)) {
+                uint32_t l[2], r[2];
+                const uint32_t keep = bit;
+                for (uint32_t b = 0; b < 2; ++b) {
+                    bit = b;
+                    mixnow();
+                    l[b] = left;
+                    r[b] = right;
+                }
+                bit = keep;
+                left = l[bit];
+                right = r[bit];
+                solo(3, [&](uint32_t n) {
+                    for (uint32_t k = n; k != 0; --k)
+                        shift = Shift(shift, 1);
+                    bit = shift & 1u;
+                    left = l[bit];
+                    right = r[bit];
+                });
+                continue;
+            }
+            if (g[4].left == m && soloruns(4, m)) {
+                // The channels that pass follow el or add their fixed level.
+                uint32_t fixedl = 0, fixedr = 0;
+                bool follows[3];
+                for (int t = 0; t < 3; ++t) {
+                    const bool open = ((toneoff[t] | to[t]) & (noiseoff[t] | bit)) != 0;
+                    follows[t] = open && env[t];
+                    if (open && !env[t]) {
+                        fixedl += addl[t];
+                        fixedr += addr[t];
+                    }
+                }
+                solo(4, [&](uint32_t n) {
+                    envstep(n);
+                    left = fixedl;
+                    right = Stereo ? fixedr : 0;
+                    for (int t = 0; t < 3; ++t) {
+                        if (!follows[t]) continue;
+                        left += mix.left[t][16 + el];
+                        if constexpr (Stereo) right += mix.right[t][16 + el];
+                    }
+                });
+                levels();
+                continue;
+            }
             // m - 1 samples with no heard pass: the output holds; then sample m.
             sink.Hold(j, j + m - 1, left, right);
             bool changed = false;

@@ -3,6 +3,7 @@
 
 #include "lzh/lzh.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -94,12 +95,27 @@ bool HasLhaSignature(const uint8_t* data, uint32_t size) {
     return size >= 7 && std::memcmp(data + kMethodOffset, "-lh", 3) == 0 && data[6] == '-';
 }
 
-uint16_t LhaCrc16(const uint8_t* data, uint32_t size, uint16_t crc) {
-    for (uint32_t i = 0; i < size; ++i) {
-        crc = static_cast<uint16_t>(crc ^ data[i]);
+namespace {
+
+// The CRC after the eight shifts of one byte, for each value of the byte XOR the CRC's low byte.
+constexpr std::array<uint16_t, 256> BuildCrcTable() {
+    std::array<uint16_t, 256> t{};
+    for (uint32_t v = 0; v < 256; ++v) {
+        uint32_t crc = v;
         for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<uint16_t>((crc & 1u) != 0 ? (crc >> 1) ^ 0xA001u : crc >> 1);
+            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xA001u : crc >> 1;
+        t[v] = static_cast<uint16_t>(crc);
     }
+    return t;
+}
+
+constexpr std::array<uint16_t, 256> kCrcTable = BuildCrcTable();
+
+} // namespace
+
+uint16_t LhaCrc16(const uint8_t* data, uint32_t size, uint16_t crc) {
+    for (uint32_t i = 0; i < size; ++i)
+        crc = static_cast<uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ data[i]) & 0xFF]);
     return crc;
 }
 

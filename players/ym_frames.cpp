@@ -213,6 +213,7 @@ void ResetYmTimeline(YmTimeline& timeline, const YmSong& song, uint32_t repeats)
     StopYmEffects(timeline);
     timeline.writes.clear();
     timeline.writes.reserve(2 * kMaxSampleStamps + 512);
+    timeline.scratch.reserve(2 * kMaxSampleStamps + 512);
 }
 
 uint64_t YmTimelineFrames(const YmTimeline& timeline) {
@@ -229,6 +230,34 @@ uint64_t YmTimelineEngineFrames(const YmTimeline& timeline) {
 void StopYmEffects(YmTimeline& timeline) {
     for (YmEffect& e : timeline.slots)
         e = YmEffect{};
+}
+
+// Effects and song frames are added in time order per source, so the writes come as a few runs
+// already in order: adjacent runs are merged (the earlier run first at a stamp) until one is
+// left, O(n log runs), with nothing allocated once scratch has grown.
+void OrderYmWrites(std::vector<YmTimeline::Write>& w, std::vector<YmTimeline::Write>& scratch) {
+    auto before = [](const YmTimeline::Write& a, const YmTimeline::Write& b) {
+        return a.stamp < b.stamp;
+    };
+    const size_t n = w.size();
+    scratch.resize(n);
+    for (;;) {
+        size_t runs = 0;
+        for (size_t i = 0; i < n; ++runs) {
+            auto runend = [&](size_t k) {
+                while (++k < n && !before(w[k], w[k - 1])) {
+                }
+                return k;
+            };
+            const size_t mid = runend(i);
+            const size_t end = mid < n ? runend(mid) : n;
+            std::merge(w.begin() + i, w.begin() + mid, w.begin() + mid, w.begin() + end,
+                       scratch.begin() + i, before);
+            i = end;
+        }
+        w.swap(scratch);
+        if (runs <= 1) return;
+    }
 }
 
 void QueueYmEngineFrame(YmTimeline& t, uint64_t engineframe) {
@@ -249,11 +278,7 @@ void QueueYmEngineFrame(YmTimeline& t, uint64_t engineframe) {
     RunEffects(t, kFrameUnits);
     for (YmEffect& e : t.slots)
         if (e.type != YmEffect::Type::None) e.next -= kFrameUnits;
-    // Effects and song frames were added in time order per source; one stable sort by stamp
-    // gives the queue its application order (frame writes before effect writes at a stamp).
-    std::stable_sort(
-        t.writes.begin(), t.writes.end(),
-        [](const YmTimeline::Write& a, const YmTimeline::Write& b) { return a.stamp < b.stamp; });
+    OrderYmWrites(t.writes, t.scratch);
     for (const YmTimeline::Write& w : t.writes)
         AppendEvent(w.reg, w.value, w.stamp);
 }

@@ -33,7 +33,8 @@ struct YmTimeline {
         uint32_t stamp;
         uint8_t reg, value;
     };
-    std::vector<Write> writes; // the engine frame's writes before they are ordered by stamp
+    std::vector<Write> writes;  // the engine frame's writes before they are ordered by stamp
+    std::vector<Write> scratch; // the other half of their merge
 };
 
 // Song frames k with floor(50 k / rate) < engineframe: the song's length in engine frames
@@ -50,6 +51,10 @@ void ResetYmTimeline(YmTimeline& timeline, const YmSong& song, uint32_t repeats 
 uint64_t YmTimelineFrames(const YmTimeline& timeline);
 // Engine frames the timeline lasts: ceil(50 x YmTimelineFrames / rate).
 uint64_t YmTimelineEngineFrames(const YmTimeline& timeline);
+
+// Puts the writes in order of stamp, those of a stamp in the order they were added (as a stable
+// sort would); scratch is working room, left with other contents.
+void OrderYmWrites(std::vector<YmTimeline::Write>& writes, std::vector<YmTimeline::Write>& scratch);
 
 // Appends to the event queue the writes of engine frame engineframe: its song frames' chip
 // registers (spare bits masked, register 13 only when it is not 255) and the effects' writes

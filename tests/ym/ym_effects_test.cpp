@@ -4,6 +4,10 @@
 #include "ym_fixture.h"
 
 #include "engine/chip.h"
+#include "players/ym_frames.h"
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -199,6 +203,35 @@ TEST_F(YmTest, FastestTimersStayWithinOneWritePerChipSample) {
             EXPECT_LE(writes.size(), samplestampcount + 20u * 3u); // samples + song-frame writes
             EXPECT_GT(writes.size(), 20u);
         }
+}
+
+// The frame's writes put in stamp order keep the order they were added in at a stamp, as a
+// stable sort does: sequences of sorted runs (one per source, as the timeline adds them) and
+// of shuffled writes, with many equal stamps, against std::stable_sort.
+TEST(YmWriteOrder, SameOrderAsAStableSortByStamp) {
+    std::mt19937 rng(7);
+    std::vector<YmTimeline::Write> scratch;
+    for (int round = 0; round < 400; ++round) {
+        const size_t runs = 1 + rng() % 6, span = 1 + rng() % 40;
+        std::vector<YmTimeline::Write> writes;
+        for (size_t r = 0; r < runs; ++r) {
+            const bool sorted = round % 4 != 0;
+            uint32_t stamp = static_cast<uint32_t>(rng() % span);
+            for (size_t k = rng() % 30; k > 0; --k) {
+                stamp = sorted ? stamp + static_cast<uint32_t>(rng() % 3) : rng() % span;
+                writes.push_back({stamp, static_cast<uint8_t>(r), static_cast<uint8_t>(k)});
+            }
+        }
+        std::vector<YmTimeline::Write> expected = writes;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.stamp < b.stamp; });
+        OrderYmWrites(writes, scratch);
+        ASSERT_EQ(writes.size(), expected.size());
+        for (size_t k = 0; k < writes.size(); ++k)
+            ASSERT_TRUE(writes[k].stamp == expected[k].stamp && writes[k].reg == expected[k].reg &&
+                        writes[k].value == expected[k].value)
+                << "round " << round << " write " << k;
+    }
 }
 
 } // namespace
