@@ -133,7 +133,9 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
         // other does: a single pass costs less the common way.
         auto soloruns = [&](int k, uint32_t m) {
             const uint32_t other = othersleft(k);
-            return m<other&& static_cast<uint64_t>(other - m) * g[k].d> g[k].p;
+            if (m >= other) return false;
+            const uint64_t room = uint64_t{other - m} * g[k].d;
+            return room > g[k].p;
         };
         // Generator k's passes while they come before any other's (k's left is below
         // othersleft(k)): step(n) takes n passes and sets the output. The others then catch up.
@@ -189,12 +191,13 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
             }
             if (g[4].left == m && soloruns(4, m)) {
                 // The channels that pass follow el or add their fixed level.
-                uint32_t fixedl = 0, fixedr = 0;
-                bool follows[3];
+                uint32_t fixedl = 0, fixedr = 0, followers = 0;
+                int follower[3];
                 for (int t = 0; t < 3; ++t) {
-                    const bool open = ((toneoff[t] | to[t]) & (noiseoff[t] | bit)) != 0;
-                    follows[t] = open && env[t];
-                    if (open && !env[t]) {
+                    if (((toneoff[t] | to[t]) & (noiseoff[t] | bit)) == 0) continue;
+                    if (env[t]) {
+                        follower[followers++] = t;
+                    } else {
                         fixedl += addl[t];
                         fixedr += addr[t];
                     }
@@ -203,10 +206,9 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
                     envstep(n);
                     left = fixedl;
                     right = Stereo ? fixedr : 0;
-                    for (int t = 0; t < 3; ++t) {
-                        if (!follows[t]) continue;
-                        left += mix.left[t][16 + el];
-                        if constexpr (Stereo) right += mix.right[t][16 + el];
+                    for (uint32_t f = 0; f < followers; ++f) {
+                        left += mix.left[follower[f]][16 + el];
+                        if constexpr (Stereo) right += mix.right[follower[f]][16 + el];
                     }
                 });
                 levels();

@@ -75,6 +75,22 @@ inline size_t DueSample(uint32_t stamp, size_t n) {
     return stamp < kFrameTicks ? stamped : n;
 }
 
+// DueSample for the events of one frame in queue order, by a scan on from the sample the last
+// one was due at: a frame's search costs its samples once instead of a binary search per event.
+// For a stamp below the last one it gives that event's sample, not its own earlier one; no
+// event is applied before the one ahead of it, so both are applied at the same sample.
+struct DueCursor {
+    size_t n;
+    size_t from = 0; // the first sample whose stamp is above every stamp looked up so far
+    size_t operator()(uint32_t stamp) {
+        const size_t stamped = std::min<size_t>(n, samplestampcount);
+        while (from < stamped && samplestamps[from] <= stamp)
+            ++from;
+        if (from < stamped) return from;
+        return stamp < kFrameTicks ? stamped : n;
+    }
+};
+
 // The noise register after 16 shifts, as two look-ups: the shift is linear over the bits, so
 // the 16-shift image of s is the image of its low 9 bits XOR that of its high 8.
 struct NoiseJumpTable {

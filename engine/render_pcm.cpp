@@ -90,8 +90,8 @@ template <bool Stereo, bool Bits16> struct PcmSink {
 
 template <bool Stereo, bool Bits16> void Render(size_t n) {
     PcmSink<Stereo, Bits16> sink{session.framebytes.data(), session.lastleft, session.lastright};
-    chiprun::RenderSamples<Stereo>(
-        sink, n, [n](uint32_t stamp) { return chipsteps::DueSample(stamp, n); }, mixtable);
+    chipsteps::DueCursor due{n};
+    chiprun::RenderSamples<Stereo>(sink, n, due, mixtable);
     if (n < 2) return; // a lone sample 0 is no previous sample
     session.lastleft = sink.yl;
     if constexpr (Stereo) session.lastright = sink.yr;

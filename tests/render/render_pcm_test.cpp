@@ -19,14 +19,15 @@ struct Case {
 };
 
 // A frame of writes as a tune makes them: periods short and long, mixer, volumes with and
-// without the envelope, envelope shapes (each restarts it), at stamps through the frame.
+// without the envelope, envelope shapes (each restarts it), at stamps through the frame, in
+// order or not.
 void RandomFrame(std::mt19937& rng) {
     std::uniform_int_distribution<int> count(0, 12), reg(0, 13), byte(0, 255);
     std::uniform_int_distribution<uint32_t> stamp(0, kFrameTicks + 100);
     std::vector<uint32_t> stamps(static_cast<size_t>(count(rng)));
     for (uint32_t& s : stamps)
         s = rng() % 4 == 0 ? 0 : stamp(rng);
-    std::sort(stamps.begin(), stamps.end());
+    if (rng() % 3 != 0) std::sort(stamps.begin(), stamps.end()); // else stamps that go back
     for (uint32_t s : stamps) {
         const int r = reg(rng);
         int v = byte(rng);
