@@ -45,7 +45,11 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
     auto envstep = [&](uint64_t steps) {
         uint64_t index = ei + steps;
         // Steps 16..47 repeat: 48 goes on at 16 (on a Ym chip 32..95, 96 at 32).
-        if (index >= envsteps) index = envloop + (index - envloop) % (envsteps - envloop);
+        if (index >= envsteps) {
+            // Mostly one step past the end: no division for it.
+            const uint64_t over = index - envloop, span = envsteps - envloop;
+            index = envloop + (over < 2 * span ? over - span : over % span);
+        }
         ei = static_cast<uint32_t>(index);
         el = envrow[ei];
     };
@@ -144,7 +148,7 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
             uint32_t used = 0;
             do {
                 const uint32_t m = g[k].left;
-                sink.Hold(j, j + m - 1, left, right);
+                if (m > 1) sink.Hold(j, j + m - 1, left, right);
                 g[k].c += m * g[k].d;
                 step(PassPeriods(g[k].c, g[k].p));
                 g[k].left = SamplesToPass(g[k]);
@@ -215,7 +219,7 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
                 continue;
             }
             // m - 1 samples with no heard pass: the output holds; then sample m.
-            sink.Hold(j, j + m - 1, left, right);
+            if (m > 1) sink.Hold(j, j + m - 1, left, right);
             bool changed = false;
 #pragma GCC unroll 5
             for (int k = 0; k < 5; ++k) {

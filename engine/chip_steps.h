@@ -75,8 +75,8 @@ inline size_t DueSample(uint32_t stamp, size_t n) {
     return stamp < kFrameTicks ? stamped : n;
 }
 
-// DueSample for the events of one frame in queue order, by a scan on from the sample the last
-// one was due at: a frame's search costs its samples once instead of a binary search per event.
+// DueSample for the events of one frame in queue order, from an even guess and never before the
+// sample the last one was due at: a step or two per event instead of a binary search.
 // For a stamp below the last one it gives that event's sample, not its own earlier one; no
 // event is applied before the one ahead of it, so both are applied at the same sample.
 struct DueCursor {
@@ -84,8 +84,14 @@ struct DueCursor {
     size_t from = 0; // the first sample whose stamp is above every stamp looked up so far
     size_t operator()(uint32_t stamp) {
         const size_t stamped = std::min<size_t>(n, samplestampcount);
-        while (from < stamped && samplestamps[from] <= stamp)
-            ++from;
+        // The stamps are close to evenly spaced: start at the even guess, a step or two off.
+        const size_t guess = static_cast<size_t>(uint64_t{stamp} * n / kFrameTicks);
+        size_t j = std::max(from, std::min(stamped, guess));
+        while (j > from && samplestamps[j - 1] > stamp)
+            --j;
+        while (j < stamped && samplestamps[j] <= stamp)
+            ++j;
+        from = j;
         if (from < stamped) return from;
         return stamp < kFrameTicks ? stamped : n;
     }

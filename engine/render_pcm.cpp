@@ -61,6 +61,7 @@ template <bool Stereo, bool Bits16> struct PcmSink {
     // Samples from..to - 1 of one chip level: the chain until it stands still (a few samples:
     // each step takes three quarters of the distance), then its words repeated.
     void Hold(size_t from, size_t to, uint32_t l, uint32_t r) {
+        if (from >= to) return; // passes in consecutive samples hold nothing
         size_t k = from;
         for (; k < to && k <= 1; ++k)
             First(k, l, r);

@@ -84,9 +84,14 @@ void Add(YmTimeline& t, uint64_t units, uint8_t reg, uint8_t value) {
 // The tick at which the chip sample that a write at tick reaches ends (the write is heard from
 // that sample on); writes up to there sound as one.
 uint32_t SampleEnd(uint32_t tick) {
-    const uint32_t* end = samplestamps + samplestampcount;
-    const uint32_t* at = std::upper_bound(static_cast<const uint32_t*>(samplestamps), end, tick);
-    return at == end ? kFrameTicks : *at;
+    // The stamps are close to evenly spaced: from the even guess, a step or two.
+    const size_t count = samplestampcount;
+    size_t j = std::min<size_t>(count, uint64_t{tick} * count / kFrameTicks);
+    while (j > 0 && samplestamps[j - 1] > tick)
+        --j;
+    while (j < count && samplestamps[j] <= tick)
+        ++j;
+    return j == count ? kFrameTicks : samplestamps[j];
 }
 
 // Runs slot e's firings in [.., limit) units: per chip sample, the effect's last state.
@@ -96,7 +101,9 @@ void RunEffect(YmTimeline& t, YmEffect& e, uint64_t limit) {
         const uint64_t sampleend =
             uint64_t{SampleEnd(static_cast<uint32_t>(e.next / kUnitsPerTick))} * kUnitsPerTick;
         const uint64_t until = std::min(limit, std::max(sampleend, e.next + 1));
-        const uint64_t fires = (until - e.next + e.period - 1) / e.period;
+        // One firing a sample unless the timer outruns the sample rate: no division for it.
+        const uint64_t span = until - e.next;
+        const uint64_t fires = span <= e.period ? 1 : (span + e.period - 1) / e.period;
         const uint64_t last = e.next + (fires - 1) * e.period;
         const uint8_t volreg = static_cast<uint8_t>(8 + e.voice);
         switch (e.type) {
