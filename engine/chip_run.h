@@ -1,7 +1,9 @@
 // The chip's run loop over a frame, for any sink of its words: events applied at their
 // samples, and between two of them the chip from locals (see engine/chip_render.cpp). A sink
 // has Put(k, left, right), the words of sample k, and Hold(from, to, left, right), the same
-// words for samples from..to - 1; every sample reaches it once, in order. Playback thread only.
+// words for samples from..to - 1; every sample reaches it once, in order. A sink that keeps
+// the channels apart (the stems) also has Channels(left, right), each channel's three words,
+// called whenever they change. Playback thread only.
 #pragma once
 
 #include "engine/chip.h"
@@ -21,8 +23,14 @@ using namespace chipsteps;
 // read (a counter may stand above a period just written), then, from locals, only the
 // generators whose passes are heard sample by sample, a constant output in between, and the
 // others skipped at once at the end. Writes aychip back.
+template <typename Sink>
+inline constexpr bool kKeepsChannels = requires(Sink& s, const uint32_t* w) {
+    s.Channels(w, w);
+};
+
 template <bool Stereo, typename Sink>
 void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
+    constexpr bool kApart = kKeepsChannels<Sink>;
     AyChip& c = aychip;
     // 0..2 the tones, 3 the noise, 4 the envelope.
     Counter g[5];
@@ -75,12 +83,18 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
     uint32_t left = 0, right = 0;
     auto mixnow = [&] {
         left = right = 0;
+        uint32_t partl[3], partr[3] = {};
 #pragma GCC unroll 3
         for (int t = 0; t < 3; ++t) {
             const uint32_t pass = (toneoff[t] | to[t]) & (noiseoff[t] | bit);
-            left += pass * addl[t];
-            if constexpr (Stereo) right += pass * addr[t];
+            partl[t] = pass * addl[t];
+            left += partl[t];
+            if constexpr (Stereo) {
+                partr[t] = pass * addr[t];
+                right += partr[t];
+            }
         }
+        if constexpr (kApart) sink.Channels(partl, partr);
     };
     auto put = [&](size_t k) __attribute__((always_inline)) {
         sink.Put(k, left, right);
@@ -171,8 +185,9 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
             // A run of passes of the noise alone (short periods pass every sample or two), or of
             // the envelope alone (a buzzer's short period), before any other generator's next
             // pass: only that generator is stepped, its output from what the others leave. (A
-            // generator not heard never has the least samples left.)
-            if (g[3].left == m && soloruns(3, m)) {
+            // generator not heard never has the least samples left.) Not for a sink that keeps
+            // the channels apart: the output here is only the sum.
+            if (!kApart && g[3].left == m && soloruns(3, m)) {
                 uint32_t l[2], r[2];
                 const uint32_t keep = bit;
                 for (uint32_t b = 0; b < 2; ++b) {
@@ -193,7 +208,7 @@ void RunSamples(Sink& sink, size_t j, size_t end, const MixTable& mix) {
                 });
                 continue;
             }
-            if (g[4].left == m && soloruns(4, m)) {
+            if (!kApart && g[4].left == m && soloruns(4, m)) {
                 // The channels that pass follow el or add their fixed level.
                 uint32_t fixedl = 0, fixedr = 0, followers = 0;
                 int follower[3];

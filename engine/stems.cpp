@@ -1,11 +1,11 @@
 // One chip pass for the mix and the channels alone. The pass is the default chip renderer's
-// (engine/chip_render.cpp), step for step, with the channels' words kept apart as well as
+// run loop (engine/chip_run.h) with a sink that keeps the channels' words apart as well as
 // added: a channel's word depends on its own mask bits only, so its share of the mix is its
 // word when it plays alone.
 #include "engine/stems.h"
 
 #include "engine/chip.h"
-#include "engine/chip_steps.h"
+#include "engine/chip_run.h"
 #include "engine/render.h"
 #include "engine/session.h"
 
@@ -32,70 +32,20 @@ struct Stems {
 
 Stems stems;
 
-template <bool Stereo>
-void RunStems(uint16_t* const* out, size_t j, size_t end, const MixTable& mix) {
-    AyChip& c = aychip;
-    // 0..2 the tones, 3 the noise, 4 the envelope.
-    Counter g[5];
-    uint32_t to[3];
-#pragma GCC unroll 3
-    for (int t = 0; t < 3; ++t) {
-        // A period of 0 holds the square wave: its counter is 0 after every sample and never
-        // passes, exactly as with no increment at all.
-        const bool frozen = c.tone[t].toneperiod == 0;
-        g[t] = {frozen ? 0 : c.tone[t].tonecounter, c.tone[t].toneperiod, frozen ? 0 : c.toneinc,
-                kNever, false};
-        to[t] = c.tone[t].toneout;
-    }
-    g[3] = {c.noisecounter, c.noiseperiod, c.noiseinc, kNever, false};
-    g[4] = {c.envcounter, c.envperiod, c.envinc, kNever, false};
-    uint32_t bit = c.noisebit, shift = c.noiseshift, ei = c.envindex;
-    const uint8_t* envrow = c.envtable + c.envshape * c.envsteps;
-    const uint32_t envsteps = c.envsteps, envloop = c.envloopstep;
-    uint32_t el = envrow[ei];
-    auto envstep = [&](uint64_t steps) {
-        uint64_t index = ei + steps;
-        // Steps 16..47 repeat: 48 goes on at 16 (on a Ym chip 32..95, 96 at 32).
-        if (index >= envsteps) index = envloop + (index - envloop) % (envsteps - envloop);
-        ei = static_cast<uint32_t>(index);
-        el = envrow[ei];
-    };
-
-    // Per channel: 1 where the mixer leaves the tone (or the noise) out of its gate, and the
-    // level it adds on each side when it passes (the envelope's channels follow el).
-    uint32_t toneoff[3], noiseoff[3], addl[3], addr[3];
-    bool env[3];
-#pragma GCC unroll 3
-    for (int t = 0; t < 3; ++t) {
-        toneoff[t] = c.tone[t].tonedisable != 0 ? 1 : 0;
-        noiseoff[t] = c.tone[t].noisedisable != 0 ? 1 : 0;
-        env[t] = c.tone[t].envmode != 0;
-    }
-    auto levels = [&] {
-#pragma GCC unroll 3
-        for (int t = 0; t < 3; ++t) {
-            const uint32_t k = env[t] ? 16 + el : c.tone[t].volume;
-            addl[t] = mix.left[t][k];
-            addr[t] = mix.right[t][k];
-        }
-    };
-    // Output 0 the mix, 1..3 channels A..C alone: the mix is the sum of the channels' words,
-    // as the chip's own renderer adds them.
+// The chip's words into the four outputs: 0 the mix, 1..3 channels A..C alone. The mix is the
+// sum of the channels' words, as the chip's own renderer adds them.
+template <bool Stereo> struct StemsSink {
+    uint16_t* const* out;
     uint32_t left[4] = {}, right[4] = {};
-    auto mixnow = [&] {
-        left[0] = right[0] = 0;
-#pragma GCC unroll 3
+    void Channels(const uint32_t* l, const uint32_t* r) {
         for (int t = 0; t < 3; ++t) {
-            const uint32_t pass = (toneoff[t] | to[t]) & (noiseoff[t] | bit);
-            left[t + 1] = pass * addl[t];
-            left[0] += left[t + 1];
-            if constexpr (Stereo) {
-                right[t + 1] = pass * addr[t];
-                right[0] += right[t + 1];
-            }
+            left[t + 1] = l[t];
+            right[t + 1] = r[t];
         }
-    };
-    auto put = [&](size_t k) __attribute__((always_inline)) {
+    }
+    void Put(size_t k, uint32_t l, uint32_t r) {
+        left[0] = l;
+        right[0] = r;
 #pragma GCC unroll 4
         for (int o = 0; o < 4; ++o) {
             if constexpr (Stereo) {
@@ -106,9 +56,16 @@ void RunStems(uint16_t* const* out, size_t j, size_t end, const MixTable& mix) {
                 out[o][k] = static_cast<uint16_t>(left[o]);
             }
         }
-    };
-    // A long held stretch [from, until): one output after the other, each a plain fill.
-    auto hold = [&](size_t from, size_t until) {
+    }
+    // A long held stretch: one output after the other, each a plain fill.
+    void Hold(size_t from, size_t until, uint32_t l, uint32_t r) {
+        if (until - from <= 32) {
+            for (size_t k = from; k < until; ++k)
+                Put(k, l, r);
+            return;
+        }
+        left[0] = l;
+        right[0] = r;
 #pragma GCC unroll 4
         for (int o = 0; o < 4; ++o) {
             if constexpr (Stereo) {
@@ -120,105 +77,8 @@ void RunStems(uint16_t* const* out, size_t j, size_t end, const MixTable& mix) {
                 std::fill(out[o] + from, out[o] + until, static_cast<uint16_t>(left[o]));
             }
         }
-    };
-    // A pass (or several) of generator k in this sample; its counter is above its period.
-    auto pass = [&](int k) __attribute__((always_inline)) {
-        const uint32_t n = PassPeriods(g[k].c, g[k].p);
-        if (k < 3) {
-            to[k] ^= n & 1u;
-        } else if (k == 3) {
-            for (uint32_t m = n; m != 0; --m)
-                shift = Shift(shift, 1);
-            bit = shift & 1u;
-        } else {
-            envstep(n);
-            levels();
-        }
-    };
-
-        // Sample j, as the rules read.
-#pragma GCC unroll 5
-    for (int k = 0; k < 5; ++k) {
-        g[k].c += g[k].d;
-        if (g[k].c > g[k].p) pass(k);
     }
-    levels();
-    mixnow();
-    put(j++);
-    if (j < end) {
-        // Whose passes are heard: a channel that can add something, through the gate that
-        // generator drives. The envelope is heard through any channel that follows it.
-        bool noiseheard = false, envheard = false;
-        for (int t = 0; t < 3; ++t) {
-            const bool sounds =
-                env[t]
-                    ? (mix.left[t][31] | mix.right[t][31] | mix.left[t][47] | mix.right[t][47]) != 0
-                    : (addl[t] | addr[t]) != 0;
-            g[t].heard = sounds && toneoff[t] == 0;
-            noiseheard |= sounds && noiseoff[t] == 0;
-            envheard |= sounds && env[t];
-        }
-        g[3].heard = noiseheard;
-        g[4].heard = envheard;
-        for (Counter& k : g)
-            if (k.heard) k.left = SamplesToPass(k);
-        const size_t from = j;
-        while (j < end) {
-            uint32_t m = static_cast<uint32_t>(end - j);
-#pragma GCC unroll 5
-            for (const Counter& k : g)
-                m = std::min(m, k.left);
-            // m - 1 samples with no heard pass: the output holds; then sample m.
-            if (m > 32)
-                hold(j, j + m - 1);
-            else
-                for (size_t s = j, last = j + m - 1; s < last; ++s)
-                    put(s);
-            bool changed = false;
-#pragma GCC unroll 5
-            for (int k = 0; k < 5; ++k) {
-                if (!g[k].heard) continue;
-                g[k].c += m * g[k].d;
-                if (g[k].left == m) {
-                    pass(k);
-                    g[k].left = SamplesToPass(g[k]);
-                    changed = true;
-                } else {
-                    g[k].left -= m;
-                }
-            }
-            if (changed) mixnow();
-            j += m;
-            put(j - 1);
-        }
-        // The generators not heard: all their samples at once.
-        const uint64_t n = end - from;
-        for (int t = 0; t < 3; ++t)
-            if (!g[t].heard) to[t] ^= static_cast<uint32_t>(SkipSamples(g[t], n) & 1u);
-        if (!g[3].heard) {
-            const uint64_t shifts = SkipSamples(g[3], n);
-            if (shifts != 0) {
-                shift = ShiftMany(shift, shifts);
-                bit = shift & 1u;
-            }
-        }
-        if (!g[4].heard) {
-            const uint64_t steps = SkipSamples(g[4], n);
-            if (steps != 0) envstep(steps);
-        }
-    }
-
-    for (int t = 0; t < 3; ++t) {
-        c.tone[t].tonecounter = g[t].c;
-        c.tone[t].toneout = to[t];
-    }
-    c.noisecounter = g[3].c;
-    c.noisebit = bit;
-    c.noiseshift = shift;
-    c.envcounter = g[4].c;
-    c.envindex = ei;
-    c.envlevel = el;
-}
+};
 
 template <bool Stereo> void RenderStems() {
     constexpr size_t kWords = Stereo ? 2 : 1;
@@ -232,26 +92,10 @@ template <bool Stereo> void RenderStems() {
     for (uint16_t* o : outs)
         std::fill(o + chipsamples * kWords, o + out.size(), uint16_t{0});
 
-    // Read once a frame: the user-interface thread may change it while a song plays, and a
-    // change is heard from the next frame, 20 ms later at most.
-    const MixTable& mix =
-        FillMixTable(stems.mix, session.channelmask.load(std::memory_order_relaxed), Stereo);
-
-    const uint32_t count = std::min(eventqueue.count, kMaxEvents);
-    uint32_t i = 0; // runs on through the frame: queue order is application order
-    size_t j = 0;
-    while (j < chipsamples) {
-        const uint32_t due = j < samplestampcount ? samplestamps[j] : kFrameTicks;
-        while (i < count && eventqueue.stamps[i] < due) {
-            WriteChipRegister(eventqueue.registers[i], eventqueue.values[i]);
-            ++i;
-        }
-        // Up to the sample at which the next event falls due; it waits for the one before it.
-        const size_t end =
-            i < count ? std::max(DueSample(eventqueue.stamps[i], chipsamples), j + 1) : chipsamples;
-        RunStems<Stereo>(outs, j, end, mix);
-        j = end;
-    }
+    StemsSink<Stereo> sink{outs};
+    chiprun::RenderSamples<Stereo>(
+        sink, chipsamples, [chipsamples](uint32_t stamp) { return DueSample(stamp, chipsamples); },
+        stems.mix);
 }
 
 // A stem's frame into PCM by the frame renderer's own rule at an oversample of 1 (sample 0 as
