@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tarnok_timing.sh TARNOK [RUNS [OLD_TARNOK]]: whole-process timing of tarnok compress and
-# expand on 20 MB files (register-major music data, text, random bytes), side by side with the
+# expand on 20 MB files (register-major music data, text, random bytes, and real text: the
+# gunzipped pages of /usr/share/doc, when there are 20 MB of them), side by side with the
 # yardsticks a user would reach for: `jlha ao5q` (Debian jlha-utils; JVM start included) for
 # compress, `lhasa x` (Debian lhasa) on the same stream in an LHA header and `gzip -d` for
 # expand; with OLD_TARNOK, an earlier build too (before/after in one run; its streams must be
@@ -37,6 +38,11 @@ text = " ".join(random.choice(words) for _ in range(size // 5))
 open(os.path.join(work, "text"), "wb").write(text.encode()[:size])
 open(os.path.join(work, "random"), "wb").write(random.Random(5).randbytes(size))
 PY
+# Real prose and change logs: the first 20 MB of the gunzipped documentation, in name order.
+find /usr/share/doc -name '*.gz' -type f -print0 2>/dev/null | sort -z | xargs -0 -r zcat 2>/dev/null |
+  head -c "$size" >"$work/doc" || true
+inputs=(music text random)
+[[ $(stat -c %s "$work/doc") -eq $size ]] && inputs+=(doc)
 
 # tarnok's stream (after its 4-byte size field) as the one member of a level-0 LHA archive,
 # with the CRC-16 of the original bytes, for lhasa to expand.
@@ -70,7 +76,7 @@ ratio() { [[ $2 == - ]] && echo - || awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2
 
 printf '%-7s %9s %9s %6s | %7s %7s %7s %7s | %7s %7s %8s %8s %8s %8s\n' input tarnok_B gzip9_B MB/s \
   tk_c_ms old_c jlha_ms jlha/tk tk_e_ms old_e lhasa_ms gzipd_ms lhasa/tk gzipd/tk
-for f in music text random; do
+for f in "${inputs[@]}"; do
   in=$work/$f
   "$tarnok" "$in" "$in.tk"
   "$tarnok" "$in.tk" "$in.out" E
