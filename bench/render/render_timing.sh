@@ -2,7 +2,8 @@
 # render_timing.sh OVIX_PLAY [TUNE] [BASELINE_OVIX_PLAY] [-- EXTRA OPTIONS]: whole-process timing of
 # `ovix-play -q --wav` (16-bit stereo 44.1 kHz unless the extra options say otherwise), the
 # median of 9 runs, as times real time; with a baseline player, paired runs of both and the
-# speed-up. TUNE defaults to the corpus' 258 s PSG. The WAV goes to a private temporary folder.
+# speed-up. TUNE defaults to the corpus' 258 s PSG. The WAV goes to a private temporary folder
+# (TMPDIR=/dev/shm for tmpfs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 player=$(realpath "$1"); shift
@@ -15,9 +16,11 @@ extra=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall-clock seconds of one render.
+# Wall-clock seconds of one render into a fresh file, as a first render writes (replacing a
+# file adds the kernel's freeing of the old one's pages: about 8 ms per 45 MB on tmpfs).
 seconds() {
   local t0 t1
+  rm -f "$work/out.wav"
   t0=$(date +%s%N)
   "$1" -q --wav "$work/out.wav" "${extra[@]}" "$tune"
   t1=$(date +%s%N)
