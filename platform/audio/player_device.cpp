@@ -33,6 +33,8 @@ void PlayerDevice::Loop() {
     const uint32_t align = format.nBlockAlign;
     const uint32_t rate = format.nSamplesPerSec;
     const size_t piecebytes = static_cast<size_t>(output_->PieceFrames()) * align;
+    const size_t leastbytes =
+        std::min(piecebytes, static_cast<size_t>(output_->LeastPieceFrames()) * align);
     std::vector<uint8_t> piece(output_->ReadsData() ? piecebytes : 0);
     std::unique_lock lock(mutex);
     uint64_t seen = generation;
@@ -62,7 +64,12 @@ void PlayerDevice::Loop() {
             FinishFront();
             continue;
         }
-        const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(piecebytes), usable - position);
+        // The song's end is marked (WaveOutEndAfter) once its last packet is queued or playing:
+        // read in two pieces at least, a short buffer's end is read after that, with its fade.
+        size_t span = piecebytes;
+        if (declick_)
+            span = std::min(span, std::max<size_t>(leastbytes, usable / 2 / align * align));
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(span, usable - position));
         // Read while it plays, piece by piece: the engine writes the song's first packet into
         // the first buffer while that buffer sounds (by design), so these bytes may change under
         // us. That can only alter the sound, never crash: the buffer lives until the device is

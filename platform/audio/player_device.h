@@ -24,6 +24,9 @@ struct PcmOutput {
     virtual bool ReadsData() const { return true; }
     // Sample frames per piece.
     virtual uint32_t PieceFrames() const = 0;
+    // The least piece: a declicked buffer is read in pieces of half its length when that is
+    // shorter than PieceFrames, but never shorter than this.
+    virtual uint32_t LeastPieceFrames() const { return PieceFrames(); }
     // Whether the player fades the sound in and out and glides volume changes (a sound card).
     virtual bool Declicks() const { return false; }
     // See WaveDevice::PcmParams.
