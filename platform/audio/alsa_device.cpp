@@ -35,9 +35,9 @@ using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
 constexpr unsigned kLatencyUs = 100000; // ALSA's own ring: 0.1 s, well below one packet
 // A PCM that takes data at once (file, null) is paced by the player's clock, one wake per
-// piece: pieces of 50 ms rather than a period, handed over no further ahead of the clock
-// than a card's ring is.
-constexpr unsigned kClockPieceMs = 50;
+// piece, each handed over at the end of its time: pieces of 0.2 s (at most 8192 frames)
+// rather than a period.
+constexpr unsigned kClockPieceMs = 200;
 
 // Opens name and sets format; kWaveOk, kWaveBadDevice (cannot open) or kWaveBadFormat.
 WaveResult OpenPcm(const std::string& name, const WaveFormat& f, PcmHandle& out) {
@@ -108,14 +108,14 @@ struct AlsaOutput final : PcmOutput {
     }
     // Cuts the sound (a reset: a stop or a close), fading out from the frame the card is
     // sounding (the one its delay points at) rather than jumping to 0 from there.
-    void Drop() override {
+    void Drop(bool ended) override {
         if (fading) return; // the fade of the last cut is all that is left: let it play
         std::vector<uint8_t> fade;
         const uint64_t frames = history.size() / format.nBlockAlign;
         snd_pcm_sframes_t delay = 0;
         if (snd_pcm_delay(pcm.get(), &delay) < 0 || delay < 1) delay = 1;
         const uint64_t back = std::min<uint64_t>(static_cast<uint64_t>(delay), frames);
-        if (written > 0 && back <= written) {
+        if (!ended && written > 0 && back <= written) {
             const size_t bytes = static_cast<size_t>(back) * format.nBlockAlign;
             const size_t from = (at + history.size() - bytes) % history.size();
             const uint8_t* frame = history.data() + from;
