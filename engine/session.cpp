@@ -1,7 +1,20 @@
 #include "engine/session.h"
 
+#include "engine/waveout.h"
+
 PlaybackSession session;
 FrameEventQueue eventqueue;
+
+void StopFlag::store(int32_t v) {
+    value_.store(v);
+    if (v != 0) WakeWaveOutputWaits(); // after the store: a waiter that wakes sees it
+}
+
+int32_t StopFlag::exchange(int32_t v) {
+    const int32_t old = value_.exchange(v);
+    if (v != 0) WakeWaveOutputWaits();
+    return old;
+}
 
 bool AppendEvent(uint8_t reg, uint8_t value, uint32_t stamp) {
     if (eventqueue.count >= kMaxEvents) return false;

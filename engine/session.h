@@ -12,6 +12,23 @@
 
 struct FrameSink; // engine/capture: takes each frame's bytes instead of a device
 
+// The stop request. Setting it wakes the hand-off waits of engine/waveout, whoever sets it
+// (Stop, a signal's watcher, a frame limit, a failed write), so those waits block untimed.
+class StopFlag {
+  public:
+    int32_t load() const { return value_.load(); }
+    operator int32_t() const { return value_.load(); }
+    void store(int32_t v);
+    int32_t exchange(int32_t v);
+    StopFlag& operator=(int32_t v) {
+        store(v);
+        return *this;
+    }
+
+  private:
+    std::atomic<int32_t> value_{0};
+};
+
 // Sentinel of lastleft/lastright: there is no previous sample yet.
 inline constexpr int32_t kNoSample = 99999999;
 
@@ -50,7 +67,7 @@ struct PlaybackSession {
     std::atomic<int32_t> startedflag{0};
 
     // Control fields.
-    std::atomic<int32_t> stopflag{0};
+    StopFlag stopflag;
     std::atomic<int32_t> playingflag{0};
     std::atomic<uint32_t> progresspercent{0};
 

@@ -45,24 +45,23 @@ bool Queued(const WaveHeader& h) {
     return (h.flags.load() & kWaveHeaderInQueue) != 0;
 }
 
-// The hand-off waits block on one condition variable. Every change they wait for that this
-// file makes (a buffer requeued, the alternation begun, the device closed, a failure) and
-// every stop request that calls WakeWaveOutputWaits notifies it. A stop flag set without a
-// wake (e.g. by a frame-limit hook) is still seen within kBackstop: the waits are timed.
+// The hand-off waits block, untimed, on one condition variable. Every change they wait for
+// notifies it: those this file makes (a buffer requeued, the alternation begun, the device
+// closed, a failure), every stop request (setting stopflag wakes it, engine/session) and every
+// call of WakeWaitHook.
 std::mutex handoffmutex;
 std::condition_variable handoffchanged;
-constexpr auto kBackstop = std::chrono::milliseconds(50);
+std::atomic<uint64_t> hookcalls{0}; // WakeWaitHook's calls so far
 
 void WakeHandoff() {
     { std::lock_guard lock(handoffmutex); } // a waiter is either before its test or waiting
     handoffchanged.notify_all();
 }
 
-// Blocks until done() holds, testing it at each wake and at least every `every`.
-template <class Done> void WaitHandoff(Done done, std::chrono::milliseconds every = kBackstop) {
+// Blocks until done() holds, testing it at each wake.
+template <class Done> void WaitHandoff(Done done) {
     std::unique_lock lock(handoffmutex);
-    while (!done())
-        handoffchanged.wait_for(lock, every);
+    handoffchanged.wait(lock, done);
 }
 
 bool Stopped() {
@@ -332,13 +331,15 @@ int32_t BufferDone() {
     WaveHeader& h = session.waveheader[session.orderflag.load() == 1 ? 0 : 1];
     if (Queued(h)) return 0;
 
-    // The renderer wakes this wait as it hands a packet over; with a wait hook (boxes to serve
-    // meanwhile) it still looks every 1 ms, as the hook needs.
+    // The renderer wakes this wait as it hands a packet over; the wait hook (boxes to serve
+    // meanwhile) runs as it begins and again at each WakeWaitHook.
     while (session.readyflag.load() == 0 && !Stopped()) {
         void (*hook)() = waithook.load();
+        const uint64_t seen = hookcalls.load(); // before the hook: a later call wakes us
         if (hook) hook();
-        WaitHandoff([] { return session.readyflag.load() != 0 || Stopped(); },
-                    hook ? std::chrono::milliseconds(1) : kBackstop);
+        WaitHandoff([&] {
+            return session.readyflag.load() != 0 || Stopped() || (hook && hookcalls.load() != seen);
+        });
     }
     if (const WaveResult r = WaveOutWrite(d, &h); r != kWaveOk) {
         FailWrite(r, lock);
@@ -371,6 +372,11 @@ void WakeWaveOutputWaits() {
 
 void SetWaitHook(void (*hook)()) {
     waithook = hook;
+}
+
+void WakeWaitHook() {
+    hookcalls.fetch_add(1);
+    WakeHandoff();
 }
 
 void CloseWaveOutput() {
@@ -409,8 +415,7 @@ void WaitWaveOutputEnd() {
         }
         lock.unlock();
         std::unique_lock wait(handoffmutex);
-        if (mode.load() == Mode::Live)
-            handoffchanged.wait_until(wait, std::min(deadline, Clock::now() + kBackstop));
+        if (mode.load() == Mode::Live) handoffchanged.wait_until(wait, deadline);
     }
     ResetHandoff();
     session.readyflag = 0;

@@ -21,11 +21,13 @@ void OpenWaveOutput();
 // of it, or another song's handled late) changes nothing and returns 0.
 int32_t BufferDone();
 
-// Called on every 1 ms pass of BufferDone's wait for the next packet (nullptr: none; the wait
-// then blocks until the renderer hands a packet over or a stop is requested). The
-// desktop sets it to serve message boxes the playback thread has asked for meanwhile, so a
-// box raised mid-song cannot hold both threads. The engine itself knows no windows.
+// Called as BufferDone's wait for the next packet begins and again after each WakeWaitHook
+// while it waits (nullptr: none; the wait blocks until the renderer hands a packet over or a
+// stop is requested). The desktop sets it to serve message boxes the playback thread asks for
+// meanwhile, so a box raised mid-song cannot hold both threads. The engine knows no windows.
 void SetWaitHook(void (*hook)());
+// Wakes BufferDone's wait to call the wait hook (e.g. a box has been asked for). Any thread.
+void WakeWaitHook();
 
 // Called by BufferDone only (and by WaitWaveOutputEnd for an output BufferDone never closes).
 void CloseWaveOutput();
@@ -63,7 +65,7 @@ bool BeginAlternation();
 void WaitForAlternation();
 void WaitForNextBuffer(int32_t order);
 
-// Wakes the waits above and the buffer-done step's at once after a stop request (Stop, Exit,
-// Ctrl-C): call it after setting stopflag. A stop set without it is seen within 50 ms.
-// Not async-signal-safe: a signal handler sets a flag, and a thread calls this.
+// Wakes the waits above and the buffer-done step's. Setting stopflag calls it (so a stop
+// request is seen at once); callable again at will. Not async-signal-safe: a signal handler
+// sets a flag of its own, and a thread sets stopflag.
 void WakeWaveOutputWaits();

@@ -5,6 +5,7 @@
 
 #include "platform/window/boxpresenter.h"
 #include "players/vtx_exchange.h"
+#include "ui/cursorblink.h"
 #include "ui/desktopid.h"
 #include "ui/help.h"
 #include "ui/mpris.h"
@@ -25,6 +26,7 @@ bool PlayerApp::InitInstance() {
     // installed desktop entry (name, icon) by it.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
     // The three-dimensional control look is this desktop's own: nothing to turn on.
+    const CursorBlinkTimeout blink;
     PlayerDialog dialog;
     const MprisService mpris(dialog);
     m_pMainWnd = &dialog;

@@ -32,6 +32,7 @@ PlayerDialog::PlayerDialog(Dialog* parent)
     // BufferDone waits on this thread for the next packet; a box the playback thread asks for
     // meanwhile is shown from that wait, or both threads would wait for each other.
     SetWaitHook(&ServePendingBoxes);
+    SetBoxQueuedNotifier(&WakeWaitHook);
 }
 
 PlayerDialog::~PlayerDialog() = default;

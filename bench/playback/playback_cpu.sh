@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # playback_cpu.sh BINDIR [SECONDS]: CPU cost of real-time playback of the bundled demo tune
-# (46 s) over SECONDS (default 20): ovix-play on the null device and through ALSA (its file PCM
-# into /dev/null, paced by the backend's clock), and the desktop player (offscreen) on the
-# null device. Per run: "whole" is the whole process from start to the stop (/usr/bin/time:
-# start-up included, 10 ms resolution); "playing" is the steady state, every thread's run
+# (46 s) over SECONDS (default 20): ovix-play and the desktop player (offscreen), each on the
+# null device and through ALSA (its file PCM into /dev/null, paced by the backend's clock).
+# Per run: "whole" is the whole process from start to the stop (/usr/bin/time: start-up
+# included, 10 ms resolution); "playing" is the steady state, every thread's run
 # time (/proc/PID/task/*/schedstat, ns) and context switches (wakeups) over SECONDS after a
 # 3 s start; peak RSS. Runs end by SIGINT (ovix-play) or SIGTERM (the desktop player).
 set -euo pipefail
@@ -48,4 +48,6 @@ OVIX_AUDIO_DEVICE="file:'/dev/null',raw" measure "ovix-play, ALSA file PCM" INT 
 if [[ -x $bin/ovix ]]; then
   XDG_CONFIG_HOME=$work QT_QPA_PLATFORM=offscreen OVIX_AUDIO_DEVICE=null \
     measure "ovix (desktop), null device" TERM "$bin/ovix" "$song"
+  XDG_CONFIG_HOME=$work QT_QPA_PLATFORM=offscreen OVIX_AUDIO_DEVICE="file:'/dev/null',raw" \
+    measure "ovix (desktop), ALSA file PCM" TERM "$bin/ovix" "$song"
 fi

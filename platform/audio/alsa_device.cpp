@@ -34,6 +34,10 @@ struct PcmCloser {
 using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
 constexpr unsigned kLatencyUs = 100000; // ALSA's own ring: 0.1 s, well below one packet
+// A PCM that takes data at once (file, null) is paced by the player's clock, one wake per
+// piece, each handed over at the end of its time: pieces of 0.2 s (at most 8192 frames)
+// rather than a period.
+constexpr unsigned kClockPieceMs = 200;
 
 // Opens name and sets format; kWaveOk, kWaveBadDevice (cannot open) or kWaveBadFormat.
 WaveResult OpenPcm(const std::string& name, const WaveFormat& f, PcmHandle& out) {
@@ -53,9 +57,9 @@ WaveResult OpenPcm(const std::string& name, const WaveFormat& f, PcmHandle& out)
 
 struct AlsaOutput final : PcmOutput {
     AlsaOutput(PcmHandle p, const WaveFormat& f, uint32_t ringframes, uint32_t periodframes,
-               bool paces)
-        : pcm(std::move(p)), format(f), period(periodframes), pacing(paces),
-          history(static_cast<size_t>(ringframes + periodframes) * f.nBlockAlign) {}
+               uint32_t pieceframes, bool paces)
+        : pcm(std::move(p)), format(f), period(periodframes), piece(pieceframes), pacing(paces),
+          history(static_cast<size_t>(ringframes + pieceframes) * f.nBlockAlign) {}
 
     // A cut sound fades out: let that fade play (bounded) before the card is closed.
     ~AlsaOutput() override {
@@ -104,14 +108,14 @@ struct AlsaOutput final : PcmOutput {
     }
     // Cuts the sound (a reset: a stop or a close), fading out from the frame the card is
     // sounding (the one its delay points at) rather than jumping to 0 from there.
-    void Drop() override {
+    void Drop(bool ended) override {
         if (fading) return; // the fade of the last cut is all that is left: let it play
         std::vector<uint8_t> fade;
         const uint64_t frames = history.size() / format.nBlockAlign;
         snd_pcm_sframes_t delay = 0;
         if (snd_pcm_delay(pcm.get(), &delay) < 0 || delay < 1) delay = 1;
         const uint64_t back = std::min<uint64_t>(static_cast<uint64_t>(delay), frames);
-        if (written > 0 && back <= written) {
+        if (!ended && written > 0 && back <= written) {
             const size_t bytes = static_cast<size_t>(back) * format.nBlockAlign;
             const size_t from = (at + history.size() - bytes) % history.size();
             const uint8_t* frame = history.data() + from;
@@ -148,11 +152,13 @@ struct AlsaOutput final : PcmOutput {
     }
     bool Paces() const override { return pacing; }
     bool Declicks() const override { return true; }
-    uint32_t PieceFrames() const override { return period; }
+    uint32_t PieceFrames() const override { return piece; }
+    uint32_t LeastPieceFrames() const override { return period; }
 
     PcmHandle pcm;
     const WaveFormat format;
-    uint32_t period;
+    uint32_t period; // frames
+    uint32_t piece;  // frames: a period, or more for a PCM the clock paces
     bool pacing;
     std::vector<uint8_t> history; // ring of the bytes last written, `at` the next to write
     size_t at = 0;
@@ -174,13 +180,18 @@ WaveResult OpenAlsaDevice(const std::string& name, const WaveFormat& format, Wav
     snd_pcm_uframes_t buffer = 0, period = 0;
     if (snd_pcm_get_params(pcm.get(), &buffer, &period) < 0 || period == 0)
         period = format.nSamplesPerSec / 100;
-    const uint32_t piece = static_cast<uint32_t>(std::clamp<snd_pcm_uframes_t>(period, 64, 8192));
     // The file and null plugins take data as fast as it comes: the clock paces them.
     const snd_pcm_type_t type = snd_pcm_type(pcm.get());
     const bool paces = type != SND_PCM_TYPE_FILE && type != SND_PCM_TYPE_NULL;
+    const auto frames = [](snd_pcm_uframes_t n) {
+        return static_cast<uint32_t>(std::clamp<snd_pcm_uframes_t>(n, 64, 8192));
+    };
+    const uint32_t least = frames(period);
+    const uint32_t piece =
+        paces ? least : std::max(least, frames(format.nSamplesPerSec * kClockPieceMs / 1000));
     const uint32_t ring = static_cast<uint32_t>(std::min<snd_pcm_uframes_t>(buffer, 1u << 20));
     auto output = std::unique_ptr<AlsaOutput>(
-        new (std::nothrow) AlsaOutput(std::move(pcm), format, ring, piece, paces));
+        new (std::nothrow) AlsaOutput(std::move(pcm), format, ring, least, piece, paces));
     if (!output) return kWaveNoMemory;
     auto* d = new (std::nothrow) PlayerDevice(format, target, std::move(output));
     if (!d) return kWaveNoMemory;

@@ -33,18 +33,22 @@ void PlayerDevice::Loop() {
     const uint32_t align = format.nBlockAlign;
     const uint32_t rate = format.nSamplesPerSec;
     const size_t piecebytes = static_cast<size_t>(output_->PieceFrames()) * align;
+    const size_t leastbytes =
+        std::min(piecebytes, static_cast<size_t>(output_->LeastPieceFrames()) * align);
     std::vector<uint8_t> piece(output_->ReadsData() ? piecebytes : 0);
     std::unique_lock lock(mutex);
     uint64_t seen = generation;
     bool clockrunning = false;
     Clock::time_point start;
     uint64_t clockframes = 0;
+    bool ended = false; // the last piece played was the song's last, or silence after it
     while (!quit_) {
         if (seen != generation) {
             seen = generation;
             lock.unlock();
-            output_->Drop();
+            output_->Drop(ended);
             lock.lock();
+            ended = false;
             if (declick_) declick_->Rearm();
             clockrunning = false;
             continue;
@@ -62,7 +66,28 @@ void PlayerDevice::Loop() {
             FinishFront();
             continue;
         }
-        const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(piecebytes), usable - position);
+        // The song's end is marked (WaveOutEndAfter) once its last packet is queued or playing:
+        // read in two pieces at least, a short buffer's end is read after that, with its fade.
+        size_t span = piecebytes;
+        if (declick_)
+            span = std::min(span, std::max<size_t>(leastbytes, usable / 2 / align * align));
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(span, usable - position));
+        const uint64_t mine = generation;
+        if (!output_->Paces()) {
+            // An output that takes data at once gets each piece at the end of its time: never
+            // ahead of the clock, and read as late as a card would read it.
+            if (!clockrunning) {
+                clockrunning = true;
+                start = Clock::now();
+                clockframes = 0;
+            }
+            const uint64_t due = clockframes + n / align;
+            // A reset or close ends the wait at once; the piece is then not played.
+            wake_.wait_until(lock, start + std::chrono::microseconds(due * 1000000 / rate),
+                             [&] { return quit_ || generation != mine; });
+            if (quit_ || generation != mine) continue;
+            clockframes = due;
+        }
         // Read while it plays, piece by piece: the engine writes the song's first packet into
         // the first buffer while that buffer sounds (by design), so these bytes may change under
         // us. That can only alter the sound, never crash: the buffer lives until the device is
@@ -75,21 +100,10 @@ void PlayerDevice::Loop() {
                               h == endheader ? (usable - position) / align : Declicker::kNoEnd);
         else if (output_->ReadsData())
             ApplyVolume(format, volume.load(), h->data + position, piece.data(), n);
-        const uint64_t mine = generation;
+        ended = !output_->Paces() && (silent || (h == endheader && n == usable - position));
         lock.unlock();
         output_->Play(piece.data(), n / align);
         lock.lock();
-        if (!output_->Paces()) {
-            if (!clockrunning) {
-                clockrunning = true;
-                start = Clock::now();
-                clockframes = 0;
-            }
-            clockframes += n / align;
-            const auto due = start + std::chrono::microseconds(clockframes * 1000000 / rate);
-            // A reset or close ends the wait at once.
-            wake_.wait_until(lock, due, [&] { return quit_ || generation != mine; });
-        }
         if (generation != mine || queue.empty() || queue.front() != h) continue;
         position += n;
         playedframes += n / align;
@@ -99,7 +113,7 @@ void PlayerDevice::Loop() {
     // holds sound, which it cuts (fading it) before it is closed.
     if (seen != generation) {
         lock.unlock();
-        output_->Drop();
+        output_->Drop(ended);
     }
 }
 

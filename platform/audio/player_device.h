@@ -16,14 +16,18 @@ struct PcmOutput {
     // Plays frames sample frames (volume already applied). May block for about one piece.
     // false: the piece was lost (the clock keeps the pace all the same).
     virtual bool Play(const uint8_t* bytes, uint32_t frames) = 0;
-    // Discards what the output holds, after a reset.
-    virtual void Drop() {}
+    // Discards what the output holds, after a reset. ended: an output that does not pace was
+    // last given the song's faded end, or silence after it: nothing sounds that needs a fade.
+    virtual void Drop(bool ended) { (void)ended; }
     // Whether Play blocks in real time (a sound card) or returns at once (a file, null).
     virtual bool Paces() const = 0;
     // Whether Play needs the bytes; the silent device never reads the buffers.
     virtual bool ReadsData() const { return true; }
     // Sample frames per piece.
     virtual uint32_t PieceFrames() const = 0;
+    // The least piece: a declicked buffer is read in pieces of half its length when that is
+    // shorter than PieceFrames, but never shorter than this.
+    virtual uint32_t LeastPieceFrames() const { return PieceFrames(); }
     // Whether the player fades the sound in and out and glides volume changes (a sound card).
     virtual bool Declicks() const { return false; }
     // See WaveDevice::PcmParams.

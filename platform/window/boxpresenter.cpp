@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,6 +22,7 @@ std::mutex queuelock;
 std::condition_variable queuedone;
 std::deque<Pending*> queue; // under queuelock
 bool accepting = false;     // under queuelock
+std::atomic<void (*)()> queuednotifier{nullptr};
 
 // User-interface thread only.
 std::string appname;
@@ -90,6 +92,7 @@ void Present(const MessageBoxRequest& box) {
     // Wakes the event loop; a wait loop on the user-interface thread serves it by the hook.
     QMetaObject::invokeMethod(
         qApp, [] { ServePendingBoxes(); }, Qt::QueuedConnection);
+    if (void (*notify)() = queuednotifier.load()) notify();
     std::unique_lock lock(queuelock);
     queuedone.wait(lock, [&] { return pending.done; });
 }
@@ -143,6 +146,10 @@ void ServePendingBoxes() {
         }
         Release(next);
     }
+}
+
+void SetBoxQueuedNotifier(void (*notify)()) {
+    queuednotifier = notify;
 }
 
 void SetBoxShownObserver(std::function<void(QMessageBox&, const MessageBoxRequest&)> o) {

@@ -22,10 +22,14 @@ void InstallDesktopBoxPresenter(std::string appname, std::function<QWidget*()> m
 void RemoveDesktopBoxPresenter();
 
 // The hook for waits on the user-interface thread that do not return to the event loop (the
-// wave output's 1 ms poll in BufferDone, the wait for the playback thread at exit): shows each
+// wave output's wait in BufferDone, the wait for the playback thread at exit): shows each
 // box another thread has queued and returns when all are dismissed. Cheap when none is queued;
 // does nothing on any other thread.
 void ServePendingBoxes();
+
+// Called on the asking thread each time a box has been queued for the user-interface thread
+// (nullptr: none), so that a wait there that blocks can wake to serve it.
+void SetBoxQueuedNotifier(void (*notify)());
 
 // Tests: called with every box once it is shown (it may close it); nullptr for none.
 void SetBoxShownObserver(std::function<void(QMessageBox&, const MessageBoxRequest&)> observer);

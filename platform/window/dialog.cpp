@@ -268,8 +268,16 @@ bool Dialog::UpdateData(bool saveandvalidate) {
 
 Wnd Dialog::GetDlgItem(int id) const {
     if (!window_ || id == kNoControlId) return Wnd();
+    // A control found before, while it is still this window's own and keeps its ID.
+    if (const auto it = items_.find(id); it != items_.end()) {
+        QWidget* w = it->second.data();
+        if (w && w->parentWidget() == window_ && Wnd(w).GetDlgCtrlID() == id) return Wnd(w);
+    }
     for (QWidget* w : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (Wnd(w).GetDlgCtrlID() == id) return Wnd(w);
+        if (Wnd(w).GetDlgCtrlID() == id) {
+            items_[id] = w;
+            return Wnd(w);
+        }
     return Wnd();
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QPointer>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/window/dataexchange.h"
@@ -118,6 +120,8 @@ class Dialog {
     const DialogTemplate* template_;
     Dialog* parent_;
     QDialog* window_ = nullptr;
+    // GetDlgItem's finds: data exchange looks every control up by ID at every message.
+    mutable std::unordered_map<int, QPointer<QWidget>> items_;
     DialogBaseUnits base_;
     QIcon icon_;
     std::vector<SystemMenuItem> systemmenu_;

@@ -8,10 +8,15 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
+#include "engine/session.h"
+#include "engine/waveout.h"
+#include "platform/audio/test_device.h"
 #include "platform/window/boxpresenter.h"
 #include "tests/ui/qt_environment.h"
 #include "ui/playerdialog.h"
@@ -129,6 +134,60 @@ TEST_F(BoxPresenterTest, OkClickedWhileTheBoxWaitsEndsIt) {
     player.join();
     EXPECT_EQ(shown_.size(), 3u);
     EXPECT_EQ(okinloop_, std::vector<bool>(3, true));
+}
+
+// Takes the device's messages; the test runs the buffer-done step itself.
+struct SilentTarget final : WaveTarget {
+    void PostWaveDone(WaveHeader*) override {}
+};
+
+// BufferDone's wait for the next packet blocks on the user-interface thread; a box that the
+// playback thread asks for meanwhile wakes it (the dialog's hook shows it), and the packet
+// handed over after it ends the wait. A wait that missed the box would hold both threads: the
+// watchdog fails the run instead.
+TEST_F(BoxPresenterTest, BoxAskedForWhileBufferDoneWaitsForAPacketIsShown) {
+    std::mutex watchmutex;
+    std::condition_variable watchdone;
+    bool done = false;
+    std::thread watchdog([&] { // not a timer: the event loop does not run in the wait
+        std::unique_lock lock(watchmutex);
+        if (!watchdone.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            std::fprintf(stderr,
+                         "FAILED: the box asked for during BufferDone's wait was not shown\n");
+            std::_Exit(1);
+        }
+    });
+    SilentTarget target;
+    SetAudioDevice("test");
+    ResetTestDevice();
+    session.callbackwindow = &target;
+    session.maxpacket = 2;
+    SetupSession();
+    OpenWaveOutput();
+    ASSERT_TRUE(BeginAlternation());  // the first packet came in time
+    ASSERT_EQ(FinishTestBuffer(), 1); // its buffer is home; the renderer owes the next packet
+    std::thread player([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // BufferDone waits by now
+        ShowMessageBox("couldn't write the buffer 5!", nullptr, BoxIcon::None);
+        session.readyflag = 1;
+        WakeWaveOutputWaits();
+    });
+    EXPECT_EQ(BufferDone(), 0);
+    player.join();
+    {
+        std::lock_guard lock(watchmutex);
+        done = true;
+    }
+    watchdone.notify_all();
+    watchdog.join();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].text, "couldn't write the buffer 5!");
+    session.stopflag = 1;
+    WaitWaveOutputEnd();
+    session.stopflag = 0;
+    session.callbackwindow = nullptr;
+    FreeSession();
+    SetAudioDevice("");
 }
 
 TEST_F(BoxPresenterTest, CallerWaitingWhenThePresenterGoesIsReleased) {
