@@ -7,11 +7,12 @@ namespace {
 constexpr int kMaxMatch = 256;
 
 // The child of node q for byte c lies in the list of bucket_of(q, c). Which bucket a pair uses
-// changes nothing but the speed: a list holds at most one child of q for c. A stride of 4099
-// per byte keeps the children of text, whose bytes crowd a small range, apart, while nodes
-// near each other in id still share cache lines (music data reuses a few nodes heavily).
+// changes nothing but the speed: a list holds at most one child of q for c. A multiplicative
+// hash spreads the pairs evenly: a stride per byte (q + 4099 c) put the roots' children of
+// random bytes into the same lists (q - 24 k with c + 8 k) and compressed them 1.5x slower,
+// and gained nothing measurable on text or music.
 uint32_t bucket_of(uint16_t q, uint8_t c) {
-    return (static_cast<uint32_t>(q) + 4099u * c) & (kBucketCount - 1);
+    return ((static_cast<uint32_t>(q) << 8 | c) * 0x9E3779B1u) >> (32 - kBucketBits);
 }
 
 // The next field of a list entry or of a bucket head.
