@@ -43,40 +43,37 @@ template <bool Stereo> struct StemsSink {
             right[t + 1] = r[t];
         }
     }
+    // Output o's words of sample k.
+    void Store(int o, size_t k) {
+        if constexpr (Stereo) {
+            const uint16_t pair[2] = {static_cast<uint16_t>(left[o]),
+                                      static_cast<uint16_t>(right[o])};
+            std::memcpy(out[o] + 2 * k, pair, sizeof pair);
+        } else {
+            out[o][k] = static_cast<uint16_t>(left[o]);
+        }
+    }
     void Put(size_t k, uint32_t l, uint32_t r) {
         left[0] = l;
         right[0] = r;
 #pragma GCC unroll 4
-        for (int o = 0; o < 4; ++o) {
-            if constexpr (Stereo) {
-                const uint16_t pair[2] = {static_cast<uint16_t>(left[o]),
-                                          static_cast<uint16_t>(right[o])};
-                std::memcpy(out[o] + 2 * k, pair, sizeof pair);
-            } else {
-                out[o][k] = static_cast<uint16_t>(left[o]);
-            }
-        }
+        for (int o = 0; o < 4; ++o)
+            Store(o, k);
     }
-    // A long held stretch: one output after the other, each a plain fill.
+    // A held stretch: sample by sample when short, else one output after the other.
     void Hold(size_t from, size_t until, uint32_t l, uint32_t r) {
-        if (until - from <= 32) {
-            for (size_t k = from; k < until; ++k)
-                Put(k, l, r);
-            return;
-        }
         left[0] = l;
         right[0] = r;
-#pragma GCC unroll 4
-        for (int o = 0; o < 4; ++o) {
-            if constexpr (Stereo) {
-                const uint16_t pair[2] = {static_cast<uint16_t>(left[o]),
-                                          static_cast<uint16_t>(right[o])};
-                for (size_t k = from; k < until; ++k)
-                    std::memcpy(out[o] + 2 * k, pair, sizeof pair);
-            } else {
-                std::fill(out[o] + from, out[o] + until, static_cast<uint16_t>(left[o]));
-            }
+        if (until - from <= 32) {
+            for (size_t k = from; k < until; ++k)
+                for (int o = 0; o < 4; ++o)
+                    Store(o, k);
+            return;
         }
+#pragma GCC unroll 4
+        for (int o = 0; o < 4; ++o)
+            for (size_t k = from; k < until; ++k)
+                Store(o, k);
     }
 };
 

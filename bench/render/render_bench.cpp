@@ -3,6 +3,7 @@
 // the literal reading of the same rules (bench/render/literal_chip.h), the plain way to do the
 // same work. Real time is 50 frames/s.
 #include "bench/render/literal_chip.h"
+#include "bench/support/tune_frames.h"
 #include "engine/capture.h"
 #include "engine/chip.h"
 #include "engine/render.h"
@@ -61,15 +62,7 @@ void BM_RenderFrameCapture(benchmark::State& state) {
     StartCapture(sink);
     uint32_t f = 0;
     for (auto _ : state) {
-        // Fourteen writes spread over the frame, as an AZX tune stamps them.
-        for (uint8_t r = 0; r < 14; ++r) {
-            const uint8_t v = static_cast<uint8_t>(f * 7 + r * 31);
-            AppendEvent(r,
-                        r == 7    ? 0x30
-                        : r == 13 ? (f % 64 == 0 ? 0x0E : v & 0x0F)
-                                  : v,
-                        r * 5000u);
-        }
+        benchtune::QueueBusyFrame(f);
         RenderFrame();
         ++f;
     }
@@ -81,30 +74,8 @@ void BM_RenderFrameCapture(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrameCapture);
 
-// The frames of a PSG file, each its (register, value) writes, pauses as empty frames.
-using Frames = std::vector<std::vector<std::pair<uint8_t, uint8_t>>>;
-
-Frames ReadPsg(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in),
-                                 std::istreambuf_iterator<char>()};
-    Frames frames;
-    for (size_t p = 16; p < b.size();) {
-        if (b[p] == 0xFF) {
-            frames.emplace_back();
-            ++p;
-        } else if (b[p] == 0xFE && p + 1 < b.size()) {
-            frames.resize(frames.size() + 4u * b[p + 1]);
-            p += 2;
-        } else if (b[p] <= 0x10 && p + 1 < b.size()) {
-            if (!frames.empty()) frames.back().emplace_back(b[p], b[p + 1]);
-            p += 2;
-        } else {
-            ++p;
-        }
-    }
-    return frames;
-}
+using benchtune::Frames;
+using benchtune::ReadPsg;
 
 const Frames& Tune() {
     static const Frames frames =

@@ -2,6 +2,7 @@
 // alone, each converted with its own smoothing) beside the plain RenderFrame, in capture mode
 // at 44100 Hz, on a busy register script and on a real PSG tune of the corpus. The goal: the
 // four outputs cost at most twice the plain render. Real time is 50 frames/s.
+#include "bench/support/tune_frames.h"
 #include "engine/capture.h"
 #include "engine/chip.h"
 #include "engine/render.h"
@@ -65,15 +66,7 @@ void BM_BusyScript(benchmark::State& state) {
     Capture capture(state.range(0) != 0, state.range(1));
     uint32_t f = 0;
     for (auto _ : state) {
-        // Fourteen writes spread over the frame, as an AZX tune stamps them.
-        for (uint8_t r = 0; r < 14; ++r) {
-            const uint8_t v = static_cast<uint8_t>(f * 7 + r * 31);
-            AppendEvent(r,
-                        r == 7    ? 0x30
-                        : r == 13 ? (f % 64 == 0 ? 0x0E : v & 0x0F)
-                                  : v,
-                        r * 5000u);
-        }
+        benchtune::QueueBusyFrame(f);
         RenderFrame();
         ++f;
     }
@@ -83,30 +76,8 @@ void BM_BusyScript(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyScript)->ArgsProduct({{0, 1}, {0, 1}});
 
-// The frames of a PSG file, each its (register, value) writes, pauses as empty frames.
-using Frames = std::vector<std::vector<std::pair<uint8_t, uint8_t>>>;
-
-Frames ReadPsg(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in),
-                                 std::istreambuf_iterator<char>()};
-    Frames frames;
-    for (size_t p = 16; p < b.size();) {
-        if (b[p] == 0xFF) {
-            frames.emplace_back();
-            ++p;
-        } else if (b[p] == 0xFE && p + 1 < b.size()) {
-            frames.resize(frames.size() + 4u * b[p + 1]);
-            p += 2;
-        } else if (b[p] <= 0x10 && p + 1 < b.size()) {
-            if (!frames.empty()) frames.back().emplace_back(b[p], b[p + 1]);
-            p += 2;
-        } else {
-            ++p;
-        }
-    }
-    return frames;
-}
+using benchtune::Frames;
+using benchtune::ReadPsg;
 
 // A whole tune, as ovix-play renders it: state.range(2) 0 airrr17_GOLD_AXE.psg (258 s), 1
 // airrr17_Dizzy_X.psg (177 s).
