@@ -189,7 +189,9 @@ void compress(LzhEncoderState& e, Input& input, const LzhAllocator& allocator) {
     e.remaining = static_cast<int16_t>(input.read(t.text_buffer + kWindow, kWindow + kLookAhead));
     t.match_len = 0;
     t.cur = kWindow;
-    if (e.remaining < kWindow + kLookAhead) {
+    const uint64_t hint = input.source->size_hint;
+    if (e.remaining < kWindow + kLookAhead ||
+        (hint != 0 && hint < lzh_parallel_tuning().min_input)) {
         TreeSearch search{input};
         parse(e, search);
         return;

@@ -11,6 +11,9 @@
 struct LzhByteSource {
     void* context = nullptr;
     uint32_t (*read)(void* context, uint8_t* dest, uint32_t max) = nullptr;
+    // The bytes the source expects to deliver, 0 when unknown: with it the encoder chooses how
+    // to search a small input without reading ahead. The stream does not depend on it.
+    uint64_t size_hint = 0;
 };
 
 // Where the encoder writes the stream, one byte at a time. The sink keeps its own record
