@@ -27,7 +27,7 @@ LzhParallelStats*& lzh_parallel_stats() {
 }
 
 ParallelSearch::ParallelSearch(const LzhAllocator& allocator)
-    : allocator_(allocator), tuning_(lzh_parallel_tuning()) {}
+    : allocator_(allocator), tuning_(lzh_parallel_tuning()), stats_(lzh_parallel_stats()) {}
 
 ParallelSearch::~ParallelSearch() {
     {
@@ -35,6 +35,8 @@ ParallelSearch::~ParallelSearch() {
         stop_ = true;
     }
     work_ready_.notify_all();
+    job_done_.notify_all();
+    if (checker_.joinable()) checker_.join();
     for (int i = 0; i < thread_count_; ++i)
         threads_[i].join();
     if (memory_ != nullptr) allocator_.release(allocator_.context, memory_);
@@ -115,15 +117,18 @@ void ParallelSearch::plan(Slot& slot) {
         slot.span_end = end > slot.first + tail_ ? end - tail_ : slot.first;
     }
     slot.segments = static_cast<int>((slot.span_end - slot.first + segment_ - 1) / segment_);
-    slot.checked = 0;
+    slot.handed = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        slot.checked = 0;
+        slot.batch = batches_++;
         for (int k = 0; k < slot.segments; ++k) {
             slot.done[k] = false;
             queue_[(queue_head_ + queue_size_++) % (2 * kMaxSegments)] = Job{&slot, k};
         }
     }
     work_ready_.notify_all();
+    job_done_.notify_all();
 }
 
 void ParallelSearch::work() {
@@ -170,7 +175,7 @@ void ParallelSearch::check(Slot& slot, int k) {
     const size_t begin = slot.first + k * segment_;
     const size_t end = begin + segment_ < slot.span_end ? begin + segment_ : slot.span_end;
     MatchState* const states = slot.states[k];
-    LzhParallelStats* const stats = lzh_parallel_stats();
+    LzhParallelStats* const stats = stats_;
     if (stats != nullptr) ++stats->segments;
     // A search that started at 0 started from the true state.
     if (begin <= warmup_ || match_state_same(truth_, states[0])) {
@@ -192,11 +197,42 @@ void ParallelSearch::check(Slot& slot, int k) {
     }
 }
 
+// The checking thread: every segment in order, as soon as its search is over. The parse
+// follows it, so that a search done again delays the parse only when the parse catches up.
+void ParallelSearch::check_all() {
+    for (int b = 0;; ++b) {
+        Slot& slot = slots_[b % 2];
+        int segments = 0;
+        bool last = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            job_done_.wait(lock, [&] { return stop_ || slot.batch == b; });
+            if (stop_) return;
+            segments = slot.segments;
+            last = slot.last;
+        }
+        for (int k = 0; k < segments; ++k) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                job_done_.wait(lock, [&] { return stop_ || slot.done[k]; });
+                if (stop_) return;
+            }
+            check(slot, k);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                slot.checked = k + 1;
+            }
+            job_done_.notify_all();
+        }
+        if (last) return;
+    }
+}
+
 bool ParallelSearch::start(const uint8_t* first, size_t count, const LzhByteSource& source) {
     source_ = &source;
     read_at_ = count;
     held_end_ = count;
-    LzhParallelStats* const stats = lzh_parallel_stats();
+    LzhParallelStats* const stats = stats_;
     if (stats != nullptr) *stats = LzhParallelStats{};
     int threads = tuning_.threads;
     if (threads == 0) {
@@ -214,6 +250,11 @@ bool ParallelSearch::start(const uint8_t* first, size_t count, const LzhByteSour
     slot.first = 0;
     slot.last = held_end_ < want;
     if (held_end_ < tuning_.min_input || held_end_ < 2 * tail_) return false;
+    try {
+        checker_ = std::thread([this] { check_all(); });
+    } catch (...) {
+        return false;
+    }
     for (; thread_count_ < threads; ++thread_count_) {
         try {
             threads_[thread_count_] = std::thread([this] { work(); });
@@ -259,7 +300,7 @@ uint32_t ParallelSearch::read_rest(void* context, uint8_t* dest, uint32_t max) {
 
 bool ParallelSearch::next_span(const uint32_t** results, size_t* begin, size_t* end) {
     Slot* slot = &slots_[current_];
-    if (slot->checked == slot->segments) {
+    if (slot->handed == slot->segments) {
         if (slot->last) return false;
         Slot& old = *slot;
         current_ ^= 1;
@@ -268,12 +309,11 @@ bool ParallelSearch::next_span(const uint32_t** results, size_t* begin, size_t* 
         if (!slot->last) load(old, slot);
         if (slot->segments == 0) return false;
     }
-    const int k = slot->checked++;
+    const int k = slot->handed++;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        job_done_.wait(lock, [slot, k] { return slot->done[k]; });
+        job_done_.wait(lock, [slot, k] { return slot->checked > k; });
     }
-    check(*slot, k);
     *begin = slot->first + k * segment_;
     *end = *begin + segment_ < slot->span_end ? *begin + segment_ : slot->span_end;
     *results = slot->results + (*begin - slot->first);

@@ -74,8 +74,10 @@ private:
         size_t first = 0;            // the batch's first position
         size_t span_end = 0;         // its segments end here
         bool last = false;           // the input ends at input.end
+        int batch = -1; // the batch it holds, from 0
         int segments = 0;
-        int checked = 0; // segments handed to the encoder
+        int checked = 0; // segments whose results are true (checker)
+        int handed = 0;  // segments handed to the encoder (encoder)
         bool done[kMaxSegments] = {};
         MatchState states[kMaxSegments][kMaxChecks + 1]; // check points, then the search's own
     };
@@ -91,10 +93,12 @@ private:
     void work();
     void search(Slot& slot, int k);
     void check(Slot& slot, int k);
+    void check_all();
     static uint32_t read_rest(void* context, uint8_t* dest, uint32_t max);
 
     LzhAllocator allocator_;
     LzhParallelTuning tuning_;
+    LzhParallelStats* stats_; // written by the checking thread
     void* memory_ = nullptr;
     const LzhByteSource* source_ = nullptr;
     bool source_ended_ = false;
@@ -103,16 +107,18 @@ private:
     size_t held_end_ = 0; // bytes start read into the first batch
     size_t segment_ = 0, warmup_ = 0, checkpoint_ = 0, checks_ = 0, batch_ = 0, tail_ = 0;
     Slot slots_[2];
-    int current_ = 0; // the slot being checked
+    int current_ = 0; // the slot being parsed
+    int batches_ = 0; // batches loaded
     MatchState truth_;
 
     std::mutex mutex_;
     std::condition_variable work_ready_;
-    std::condition_variable job_done_;
+    std::condition_variable job_done_; // a search ended, a batch came or a check ended
     Job queue_[2 * kMaxSegments] = {};
     int queue_head_ = 0;
     int queue_size_ = 0;
     bool stop_ = false;
+    std::thread checker_;
     std::thread threads_[8];
     int thread_count_ = 0;
 };
