@@ -39,7 +39,10 @@ void match_state_start(MatchState& s, const HeldInput& input, size_t at) {
     tree_insert(t);
 }
 
-void match_state_advance(MatchState& s) {
+namespace {
+
+template <bool kNote>
+void advance(MatchState& s) {
     MatchTree& t = s.tree;
     --s.remaining;
     ++s.position;
@@ -48,8 +51,23 @@ void match_state_advance(MatchState& s) {
         s.remaining += read_held(s, t.text_buffer + kWindow + kLookAhead, kWindow);
         t.cur = kWindow;
     }
-    tree_delete(t);
-    tree_insert(t);
+    if constexpr (kNote) {
+        tree_delete_noting(t);
+        tree_insert_noting(t);
+    } else {
+        tree_delete(t);
+        tree_insert(t);
+    }
+}
+
+} // namespace
+
+void match_state_advance(MatchState& s) {
+    advance<false>(s);
+}
+
+void match_state_advance_noting(MatchState& s) {
+    advance<true>(s);
 }
 
 void match_state_copy(MatchState& to, const MatchState& from) {
@@ -72,12 +90,17 @@ void match_state_copy(MatchState& to, const MatchState& from) {
 // position in it; only the flag itself comes out the other way round, and it matters to
 // nothing else, as a node of depth 2 stays a root's child.
 bool match_state_same(const MatchState& a, const MatchState& b) {
+    return match_state_compare(a, b, nullptr, 0) == 0;
+}
+
+int match_state_compare(const MatchState& a, const MatchState& b, uint16_t* differing, int max) {
+    int count = 0;
     const MatchTree& ta = a.tree;
     const MatchTree& tb = b.tree;
     if (a.position != b.position || a.remaining != b.remaining || ta.cur != tb.cur ||
         ta.match_len != tb.match_len || ta.match_pos != tb.match_pos)
-        return false;
-    if (std::memcmp(ta.text_buffer, tb.text_buffer, kTextBufferSize) != 0) return false;
+        return -1;
+    if (std::memcmp(ta.text_buffer, tb.text_buffer, kTextBufferSize) != 0) return -1;
     // The node of b that each node of a stands for, and back (0: none yet).
     uint16_t a_to_b[kRootBase] = {};
     uint16_t b_to_a[kRootBase] = {};
@@ -86,29 +109,33 @@ bool match_state_same(const MatchState& a, const MatchState& b) {
     for (int leaf = kRootBase; leaf < kEntryCount; ++leaf) {
         uint16_t pa = ea[leaf].parent;
         uint16_t pb = eb[leaf].parent;
-        if ((pa == 0) != (pb == 0)) return false;
+        if ((pa == 0) != (pb == 0)) return -1;
         if (pa == 0) {
-            if (ea[leaf].next != eb[leaf].next) return false;
+            if (ea[leaf].next != eb[leaf].next) return -1;
             continue;
         }
         for (;;) {
             if (pa >= kRootBase || pb >= kRootBase) {
-                if (pa != pb || ea[pa].children != eb[pb].children) return false;
+                if (pa != pb || ea[pa].children != eb[pb].children) return -1;
                 break;
             }
             if (a_to_b[pa] == pb) break; // this chain is checked from here up
-            if (a_to_b[pa] != 0 || b_to_a[pb] != 0) return false;
+            if (a_to_b[pa] != 0 || b_to_a[pb] != 0) return -1;
             a_to_b[pa] = pb;
             b_to_a[pb] = pa;
             const TreeEntry& na = ea[pa];
             const TreeEntry& nb = eb[pb];
             const uint16_t mask = na.depth == 2 ? 0x7FFF : 0xFFFF;
             if (na.depth != nb.depth || na.children != nb.children ||
-                ((na.position ^ nb.position) & mask) != 0)
-                return false;
+                ((na.position ^ nb.position) & 0x7FFF) != 0)
+                return -1;
+            if (((na.position ^ nb.position) & mask) != 0) {
+                if (na.parent < kRootBase || count == max) return -1;
+                differing[count++] = pb;
+            }
             pa = na.parent;
             pb = nb.parent;
         }
     }
-    return true;
+    return count;
 }

@@ -33,8 +33,10 @@ void match_state_bind(MatchState& s, void* memory);
 // zero text, the first 8448 bytes read, the first position inserted.
 void match_state_start(MatchState& s, const HeldInput& input, size_t at);
 
-// The encoder's advance: the next position, sliding the text when it is due.
+// The encoder's advance: the next position, sliding the text when it is due. The noting one
+// records in tree.events what befalls each branch node (tree_insert_noting).
 void match_state_advance(MatchState& s);
+void match_state_advance_noting(MatchState& s);
 
 // The search result at the current position: length in the high half, text index in the low.
 inline uint32_t match_state_result(const MatchState& s) {
@@ -47,3 +49,11 @@ void match_state_copy(MatchState& to, const MatchState& from);
 // Whether a and b give the same results from here on, whatever comes: the same position, text,
 // last match and the same tree apart from the ids of its branch nodes.
 bool match_state_same(const MatchState& a, const MatchState& b);
+
+// As match_state_same, but a root's child deeper than 2 may differ in its pending flag: such a
+// walk up the tree stops at it or at the root above, leaving the same positions, and the flags
+// differ the same way after, until a search passes through it or it is removed (both runs settle
+// it alike) or a node is put above it (from then on the flag matters). Returns the number of
+// such nodes, their ids in b in differing (at most max), or -1 for states that differ otherwise
+// or in more nodes.
+int match_state_compare(const MatchState& a, const MatchState& b, uint16_t* differing, int max);

@@ -59,7 +59,8 @@ bool ParallelSearch::obtain() {
     const size_t data_bytes = round_up(warmup_ + batch_ + kBatchLookAhead, 64);
     const size_t results_bytes = batch_ * sizeof(uint32_t);
     const size_t states = segments * (checks_ + 1);
-    const size_t slot_bytes = data_bytes + results_bytes + states * kMatchStateBytes;
+    const size_t slot_bytes =
+        data_bytes + results_bytes + states * kMatchStateBytes + segments * kRootBase;
     memory_ = allocator_.allocate(allocator_.context, 2 * slot_bytes + kMatchStateBytes);
     if (memory_ == nullptr) return false;
     auto* bytes = static_cast<uint8_t*>(memory_);
@@ -71,6 +72,8 @@ bool ParallelSearch::obtain() {
             for (size_t c = 0; c <= checks_; ++c, state += kMatchStateBytes)
                 match_state_bind(slot.states[k][c], state);
         }
+        for (size_t k = 0; k < segments; ++k, state += kRootBase)
+            slot.events[k] = state;
         bytes += slot_bytes;
     }
     match_state_bind(truth_, bytes);
@@ -161,11 +164,13 @@ void ParallelSearch::search(Slot& slot, int k) {
     match_state_start(s, slot.input, begin > warmup_ ? begin - warmup_ : 0);
     while (s.position < begin)
         match_state_advance(s);
+    std::memset(slot.events[k], 0, kRootBase);
+    s.tree.events = slot.events[k];
     uint32_t* const results = slot.results + (begin - slot.first);
     for (size_t i = begin; i < end; ++i) {
         if ((i - begin) % checkpoint_ == 0) match_state_copy(states[(i - begin) / checkpoint_], s);
         results[i - begin] = match_state_result(s);
-        match_state_advance(s);
+        match_state_advance_noting(s);
     }
 }
 
@@ -178,8 +183,25 @@ void ParallelSearch::check(Slot& slot, int k) {
     LzhParallelStats* const stats = stats_;
     if (stats != nullptr) ++stats->segments;
     // A search that started at 0 started from the true state.
-    if (begin <= warmup_ || match_state_same(truth_, states[0])) {
+    if (begin <= warmup_) {
         match_state_copy(truth_, states[checks_]);
+        return;
+    }
+    // The guess may differ in the flags of a few children of roots: its results hold unless a
+    // node was put above one of them before it settled. Its end state is then the truth with
+    // the flags of those that never settled turned back.
+    uint16_t differing[64];
+    const int count = match_state_compare(truth_, states[0], differing, 64);
+    const uint8_t* const events = slot.events[k];
+    bool holds = count >= 0;
+    for (int i = 0; holds && i < count; ++i)
+        holds = events[differing[i]] != kNodeSplitAbove;
+    if (holds) {
+        match_state_copy(truth_, states[checks_]);
+        for (int i = 0; i < count; ++i) {
+            if (events[differing[i]] == 0) truth_.tree.entries[differing[i]].position ^= kPendingFlag;
+        }
+        if (stats != nullptr && count > 0) ++stats->mended;
         return;
     }
     if (stats != nullptr) ++stats->redone;

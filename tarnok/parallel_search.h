@@ -34,6 +34,7 @@ struct LzhParallelStats {
     int segments = 0;      // segments searched ahead
     int redone = 0;        // of them searched again from the true state
     int stopped_early = 0; // of those, ended at a check point
+    int mended = 0;        // segments whose guess differed only in flags that never mattered
 };
 
 // The process's tuning, read at the start of each encode.
@@ -80,6 +81,7 @@ private:
         int handed = 0;  // segments handed to the encoder (encoder)
         bool done[kMaxSegments] = {};
         MatchState states[kMaxSegments][kMaxChecks + 1]; // check points, then the search's own
+        uint8_t* events[kMaxSegments] = {};              // of each segment's search, kRootBase
     };
     struct Job {
         Slot* slot;
