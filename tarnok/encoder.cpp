@@ -115,12 +115,14 @@ struct HeldSearch {
     bool own_tree = false;
 
     void first(LzhEncoderState& e) { next_span(e); }
-    void advance(LzhEncoderState& e) {
+    [[gnu::always_inline]] void advance(LzhEncoderState& e) {
         slide_text(e, input);
         if (own_tree) {
             tree_delete(e.tree);
             tree_insert(e.tree);
         } else if (++position < end) {
+            // Other cores wrote the results: fetched ahead, they are in the cache when due.
+            __builtin_prefetch(results + (position - begin) + 512);
             take(e, results[position - begin]);
         } else {
             next_span(e);
@@ -130,7 +132,7 @@ struct HeldSearch {
         e.tree.match_len = static_cast<int16_t>(result >> 16);
         e.tree.match_pos = static_cast<uint16_t>(result);
     }
-    void next_span(LzhEncoderState& e) {
+    [[gnu::noinline]] void next_span(LzhEncoderState& e) {
         if (search.next_span(&results, &begin, &end)) {
             take(e, results[0]);
             return;
