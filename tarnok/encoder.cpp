@@ -153,8 +153,7 @@ void clamp_match(LzhEncoderState& e) {
     if (e.tree.match_len > e.remaining) e.tree.match_len = e.remaining;
 }
 
-template <class Search>
-void parse(LzhEncoderState& e, Search& search) {
+template <class Search> void parse(LzhEncoderState& e, Search& search) {
     MatchTree& t = e.tree;
     search.first(e);
     clamp_match(e);

@@ -41,8 +41,7 @@ void match_state_start(MatchState& s, const HeldInput& input, size_t at) {
 
 namespace {
 
-template <bool kNote>
-void advance(MatchState& s) {
+template <bool kNote> void advance(MatchState& s) {
     MatchTree& t = s.tree;
     --s.remaining;
     ++s.position;

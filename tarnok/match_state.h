@@ -8,8 +8,8 @@
 #include <cstdint>
 
 // One state's blocks together: text, entries, bucket heads.
-inline constexpr size_t kMatchStateBytes = kEntryCount * sizeof(TreeEntry) +
-                                           kBucketCount * sizeof(uint16_t) + kTextBufferSize;
+inline constexpr size_t kMatchStateBytes =
+    kEntryCount * sizeof(TreeEntry) + kBucketCount * sizeof(uint16_t) + kTextBufferSize;
 
 // Input bytes at absolute positions [base, end) of the stream; last: the stream ends at end.
 struct HeldInput {

@@ -87,8 +87,7 @@ void tree_init(MatchTree& t) {
 
 namespace {
 
-template <bool kNote>
-void insert(MatchTree& t) {
+template <bool kNote> void insert(MatchTree& t) {
     // The cursor and the match live in locals while the entries change: stores into the
     // entries could otherwise alias them and force reloads.
     TreeEntry* const e = t.entries;
@@ -177,8 +176,7 @@ void insert(MatchTree& t) {
     e[r].next = cur;
 }
 
-template <bool kNote>
-void remove(MatchTree& t) {
+template <bool kNote> void remove(MatchTree& t) {
     TreeEntry* const e = t.entries;
     const uint16_t cur = t.cur;
     if (e[cur].parent == 0) return;

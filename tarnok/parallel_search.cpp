@@ -52,7 +52,8 @@ bool ParallelSearch::obtain() {
     warmup_ = tuning_.warmup / kWindow * kWindow;
     if (warmup_ > batch_) warmup_ = batch_;
     checkpoint_ = tuning_.checkpoint < 1 ? 1 : tuning_.checkpoint;
-    if (checkpoint_ * kMaxChecks < segment_) checkpoint_ = round_up(segment_, kMaxChecks) / kMaxChecks;
+    if (checkpoint_ * kMaxChecks < segment_)
+        checkpoint_ = round_up(segment_, kMaxChecks) / kMaxChecks;
     checks_ = (segment_ + checkpoint_ - 1) / checkpoint_;
     tail_ = tuning_.tail < kMinTail ? kMinTail : tuning_.tail;
 
@@ -116,8 +117,10 @@ void ParallelSearch::load(Slot& slot, const Slot* previous) {
 void ParallelSearch::plan(Slot& slot) {
     slot.span_end = slot.first + batch_;
     if (slot.last) {
+        // The rest, at least tail_, is the encoder's.
         const size_t end = slot.input.end;
-        slot.span_end = end > slot.first + tail_ ? end - tail_ : slot.first;
+        const size_t tail_start = end > slot.first + tail_ ? end - tail_ : slot.first;
+        if (tail_start < slot.span_end) slot.span_end = tail_start;
     }
     slot.segments = static_cast<int>((slot.span_end - slot.first + segment_ - 1) / segment_);
     slot.handed = 0;
@@ -199,7 +202,8 @@ void ParallelSearch::check(Slot& slot, int k) {
     if (holds) {
         match_state_copy(truth_, states[checks_]);
         for (int i = 0; i < count; ++i) {
-            if (events[differing[i]] == 0) truth_.tree.entries[differing[i]].position ^= kPendingFlag;
+            if (events[differing[i]] == 0)
+                truth_.tree.entries[differing[i]].position ^= kPendingFlag;
         }
         if (stats != nullptr && count > 0) ++stats->mended;
         return;

@@ -43,7 +43,7 @@ LzhParallelTuning& lzh_parallel_tuning();
 LzhParallelStats*& lzh_parallel_stats();
 
 class ParallelSearch {
-public:
+  public:
     static constexpr int kMaxSegments = 16; // per batch
     static constexpr int kMaxChecks = 8;    // states kept per segment, its start's included
 
@@ -67,7 +67,7 @@ public:
     bool next_span(const uint32_t** results, size_t* begin, size_t* end);
     const MatchState& truth() const { return truth_; }
 
-private:
+  private:
     struct Slot {
         uint8_t* data = nullptr;
         uint32_t* results = nullptr; // for [first, span_end)
@@ -75,7 +75,7 @@ private:
         size_t first = 0;            // the batch's first position
         size_t span_end = 0;         // its segments end here
         bool last = false;           // the input ends at input.end
-        int batch = -1; // the batch it holds, from 0
+        int batch = -1;              // the batch it holds, from 0
         int segments = 0;
         int checked = 0; // segments whose results are true (checker)
         int handed = 0;  // segments handed to the encoder (encoder)
