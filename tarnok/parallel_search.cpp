@@ -42,7 +42,7 @@ ParallelSearch::~ParallelSearch() {
     if (memory_ != nullptr) allocator_.release(allocator_.context, memory_);
 }
 
-// One block for both batches (input, results, states) and the true state.
+// One block for the batches (input, results, states) and the true state.
 bool ParallelSearch::obtain() {
     segment_ = round_up(tuning_.segment < kWindow ? kWindow : tuning_.segment, kWindow);
     size_t segments = tuning_.batch / segment_;
@@ -62,7 +62,7 @@ bool ParallelSearch::obtain() {
     const size_t states = segments * (checks_ + 1);
     const size_t slot_bytes =
         data_bytes + results_bytes + states * kMatchStateBytes + segments * kRootBase;
-    memory_ = allocator_.allocate(allocator_.context, 2 * slot_bytes + kMatchStateBytes);
+    memory_ = allocator_.allocate(allocator_.context, kSlots * slot_bytes + kMatchStateBytes);
     if (memory_ == nullptr) return false;
     auto* bytes = static_cast<uint8_t*>(memory_);
     for (Slot& slot : slots_) {
@@ -113,6 +113,14 @@ void ParallelSearch::load(Slot& slot, const Slot* previous) {
     plan(slot);
 }
 
+// The batch after the newest into the slot after it.
+void ParallelSearch::load_next() {
+    const Slot& previous = slots_[newest_];
+    newest_ = (newest_ + 1) % kSlots;
+    load(slots_[newest_], &previous);
+    all_loaded_ = slots_[newest_].last;
+}
+
 // Cuts the batch into segments and hands them to the threads.
 void ParallelSearch::plan(Slot& slot) {
     slot.span_end = slot.first + batch_;
@@ -130,7 +138,7 @@ void ParallelSearch::plan(Slot& slot) {
         slot.batch = batches_++;
         for (int k = 0; k < slot.segments; ++k) {
             slot.done[k] = false;
-            queue_[(queue_head_ + queue_size_++) % (2 * kMaxSegments)] = Job{&slot, k};
+            queue_[(queue_head_ + queue_size_++) % (kSlots * kMaxSegments)] = Job{&slot, k};
         }
     }
     work_ready_.notify_all();
@@ -145,7 +153,7 @@ void ParallelSearch::work() {
             work_ready_.wait(lock, [this] { return stop_ || queue_size_ > 0; });
             if (queue_size_ == 0) return;
             job = queue_[queue_head_];
-            queue_head_ = (queue_head_ + 1) % (2 * kMaxSegments);
+            queue_head_ = (queue_head_ + 1) % (kSlots * kMaxSegments);
             --queue_size_;
         }
         search(*job.slot, job.segment);
@@ -227,7 +235,7 @@ void ParallelSearch::check(Slot& slot, int k) {
 // follows it, so that a search done again delays the parse only when the parse catches up.
 void ParallelSearch::check_all() {
     for (int b = 0;; ++b) {
-        Slot& slot = slots_[b % 2];
+        Slot& slot = slots_[b % kSlots];
         int segments = 0;
         bool last = false;
         {
@@ -292,7 +300,9 @@ bool ParallelSearch::start(const uint8_t* first, size_t count, const LzhByteSour
     running_ = true;
     if (stats != nullptr) stats->used = true;
     plan(slot);
-    if (!slot.last) load(slots_[1], &slot);
+    all_loaded_ = slot.last;
+    for (int i = 1; i < kSlots && !all_loaded_; ++i)
+        load_next();
     return true;
 }
 
@@ -312,7 +322,7 @@ uint32_t ParallelSearch::read_rest(void* context, uint8_t* dest, uint32_t max) {
         // The batch being parsed, else the next: the parse's reads run at most 8448 bytes
         // ahead of it, and a batch holds that much more than its segments.
         for (int i = 0; i < 2; ++i) {
-            const Slot& s = p.slots_[(p.current_ + i) % 2];
+            const Slot& s = p.slots_[(p.current_ + i) % kSlots];
             if (s.data == nullptr || at < s.input.base || (at + max > s.input.end && !s.last))
                 continue;
             n = s.input.end - at < max ? s.input.end - at : max;
@@ -328,11 +338,10 @@ bool ParallelSearch::next_span(const uint32_t** results, size_t* begin, size_t* 
     Slot* slot = &slots_[current_];
     if (slot->handed == slot->segments) {
         if (slot->last) return false;
-        Slot& old = *slot;
-        current_ ^= 1;
+        current_ = (current_ + 1) % kSlots;
         slot = &slots_[current_];
-        // Every search of old is over: it takes the batch after the next.
-        if (!slot->last) load(old, slot);
+        // Every search of the old one is over: it takes the next batch.
+        if (!all_loaded_) load_next();
         if (slot->segments == 0) return false;
     }
     const int k = slot->handed++;

@@ -24,7 +24,7 @@ struct LzhParallelTuning {
     size_t segment = 1u << 20;      // one thread's job (made a multiple of 8192)
     size_t warmup = 256u << 10;     // searched before a segment's start (multiple of 8192)
     size_t checkpoint = 256u << 10; // spacing of the states kept for an early end of a re-search
-    size_t batch = 8u << 20;        // input held at once, beside the next batch
+    size_t batch = 4u << 20;        // input held at once, in each of 4 batches
     size_t tail = 64u << 10;        // about this much at the end is left to the encoder
     int threads = 0;                // searching threads; 0: the hardware's, at most 8
 };
@@ -46,6 +46,7 @@ class ParallelSearch {
   public:
     static constexpr int kMaxSegments = 16; // per batch
     static constexpr int kMaxChecks = 8;    // states kept per segment, its start's included
+    static constexpr int kSlots = 4;        // batches held at once
 
     explicit ParallelSearch(const LzhAllocator& allocator);
     ~ParallelSearch();
@@ -91,6 +92,7 @@ class ParallelSearch {
     bool obtain();
     size_t read_source(uint8_t* dest, size_t max);
     void load(Slot& slot, const Slot* previous);
+    void load_next();
     void plan(Slot& slot);
     void work();
     void search(Slot& slot, int k);
@@ -108,15 +110,17 @@ class ParallelSearch {
     size_t read_at_ = 0;  // the encoder's next input byte
     size_t held_end_ = 0; // bytes start read into the first batch
     size_t segment_ = 0, warmup_ = 0, checkpoint_ = 0, checks_ = 0, batch_ = 0, tail_ = 0;
-    Slot slots_[2];
+    Slot slots_[kSlots];
     int current_ = 0; // the slot being parsed
     int batches_ = 0; // batches loaded
+    int newest_ = 0;  // the slot of the last one
+    bool all_loaded_ = false;
     MatchState truth_;
 
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable job_done_; // a search ended, a batch came or a check ended
-    Job queue_[2 * kMaxSegments] = {};
+    Job queue_[kSlots * kMaxSegments] = {};
     int queue_head_ = 0;
     int queue_size_ = 0;
     bool stop_ = false;
