@@ -3,7 +3,8 @@
 # must write the same bytes. Files: sizes around every place the 8 KiB window slides (random,
 # text, register-major music, a single repeated byte), larger text/random/music mixes (up to
 # 9 MB: searched on several threads), every file of CORPUS_DIR (default ../shared/corpus beside
-# the worktree, skipped when absent) and a sample of /usr/share/doc. Prints the number of files compared; exit 1 on the first difference.
+# the worktree, skipped when absent) and a sample of /usr/share/doc. Prints the number of files
+# compared; exit 1 on the first difference.
 set -euo pipefail
 old=$(realpath "$1")
 new=$(realpath "$2")
