@@ -95,16 +95,13 @@ size_t ParallelSearch::read_source(uint8_t* dest, size_t max) {
     return got;
 }
 
-// The next batch after previous (none: the first, whose bytes are in data already): its
-// warm-up and look-ahead come from previous, the rest from the source.
-void ParallelSearch::load(Slot& slot, const Slot* previous) {
-    size_t have = slot.input.end - slot.input.base;
-    if (previous != nullptr) {
-        slot.first = previous->span_end;
-        slot.input.base = slot.first - warmup_;
-        have = previous->input.end - slot.input.base;
-        std::memcpy(slot.data, previous->data + (slot.input.base - previous->input.base), have);
-    }
+// The batch after previous: its warm-up and look-ahead come from previous, the rest from the
+// source.
+void ParallelSearch::load(Slot& slot, const Slot& previous) {
+    slot.first = previous.span_end;
+    slot.input.base = slot.first - warmup_;
+    size_t have = previous.input.end - slot.input.base;
+    std::memcpy(slot.data, previous.data + (slot.input.base - previous.input.base), have);
     const size_t want = slot.first + batch_ + kBatchLookAhead - slot.input.base;
     have += read_source(slot.data + have, want - have);
     slot.input.data = slot.data;
@@ -117,7 +114,7 @@ void ParallelSearch::load(Slot& slot, const Slot* previous) {
 void ParallelSearch::load_next() {
     const Slot& previous = slots_[newest_];
     newest_ = (newest_ + 1) % kSlots;
-    load(slots_[newest_], &previous);
+    load(slots_[newest_], previous);
     all_loaded_ = slots_[newest_].last;
 }
 

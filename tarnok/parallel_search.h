@@ -3,9 +3,15 @@
 // encoder cuts matches to the input's end), so segments of the input can be searched ahead of
 // the parse: each from a fresh tree started a warm-up distance before it, its state at the
 // segment's start checked against the true one (the previous segment's end) before its results
-// are used. A segment whose guess was wrong is searched again from the true state, up to the
-// first of its check points where the two runs agree. The last stretch of the input is left to
-// the encoder's own tree, set to the true state at its start.
+// are used. A guess off only in the pending flags of roots' children keeps its results unless a
+// node comes above one of them (match_state_compare); any other is searched again from the true
+// state, up to the first of its check points where the two runs agree. The last stretch of the
+// input is left to the encoder's own tree, set to the true state at its start.
+//
+// Threads: up to 8 search segments, one checks them in order, and the encoder's parses the
+// checked results, reads the source and writes the sink. Memory: four batches of input with
+// their results (4 bytes a position) and states, about 100 MB in one block from the encoder's
+// allocator, whatever the input's size.
 #pragma once
 
 #include "tarnok/encoder.h"
@@ -20,7 +26,9 @@
 // Sizes of the parallel search. The defaults serve tarnok; tests shrink them to exercise the
 // search on small inputs. Every size is in bytes of input.
 struct LzhParallelTuning {
-    size_t min_input = 4u << 20;    // smaller inputs are searched on one thread
+    // Smaller inputs are searched on one thread: there the threads' start, their warm-ups and the
+    // memory they fill cost much of what they save (4 MB of text take about 0.3 s alone).
+    size_t min_input = 4u << 20;
     size_t segment = 1u << 20;      // one thread's job (made a multiple of 8192)
     size_t warmup = 256u << 10;     // searched before a segment's start (multiple of 8192)
     size_t checkpoint = 256u << 10; // spacing of the states kept for an early end of a re-search
@@ -34,7 +42,7 @@ struct LzhParallelStats {
     int segments = 0;      // segments searched ahead
     int redone = 0;        // of them searched again from the true state
     int stopped_early = 0; // of those, ended at a check point
-    int mended = 0;        // segments whose guess differed only in flags that never mattered
+    int mended = 0;        // segments whose guess was off only in flags of roots' children
 };
 
 // The process's tuning, read at the start of each encode.
@@ -91,7 +99,7 @@ class ParallelSearch {
 
     bool obtain();
     size_t read_source(uint8_t* dest, size_t max);
-    void load(Slot& slot, const Slot* previous);
+    void load(Slot& slot, const Slot& previous);
     void load_next();
     void plan(Slot& slot);
     void work();
