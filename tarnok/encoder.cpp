@@ -1,4 +1,5 @@
 #include "encoder_internal.h"
+#include "tarnok/parallel_search.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,8 @@ struct Input {
     }
 };
 
-void advance_position(LzhEncoderState& e, Input& input) {
+// The next position: the text slides and refills when it is due.
+void slide_text(LzhEncoderState& e, Input& input) {
     MatchTree& t = e.tree;
     --e.remaining;
     if (++t.cur == 2 * kWindow) {
@@ -85,15 +87,96 @@ void advance_position(LzhEncoderState& e, Input& input) {
         e.remaining = static_cast<int16_t>(e.remaining + n);
         t.cur = kWindow;
     }
-    tree_delete(t);
-    tree_insert(t);
 }
+
+void advance_position(LzhEncoderState& e, Input& input) {
+    slide_text(e, input);
+    tree_delete(e.tree);
+    tree_insert(e.tree);
+}
+
+// The encoder's own tree finds the matches.
+struct TreeSearch {
+    Input& input;
+    void first(LzhEncoderState& e) { tree_insert(e.tree); }
+    void advance(LzhEncoderState& e) { advance_position(e, input); }
+};
+
+// The parallel search's results stand in for the tree until its last stretch, where the tree
+// takes over from the true state there. They are the tree's own results: the parse and its
+// text go exactly as with TreeSearch.
+struct HeldSearch {
+    ParallelSearch& search;
+    Input& input;
+    const uint32_t* results = nullptr; // for [begin, end)
+    size_t begin = 0;
+    size_t end = 0;
+    size_t position = 0;
+    bool own_tree = false;
+
+    void first(LzhEncoderState& e) { next_span(e); }
+    [[gnu::always_inline]] void advance(LzhEncoderState& e) {
+        slide_text(e, input);
+        if (own_tree) {
+            tree_delete(e.tree);
+            tree_insert(e.tree);
+        } else if (++position < end) {
+            // Other cores wrote the results: fetched ahead, they are in the cache when due.
+            __builtin_prefetch(results + (position - begin) + 512);
+            take(e, results[position - begin]);
+        } else {
+            next_span(e);
+        }
+    }
+    void take(LzhEncoderState& e, uint32_t result) {
+        e.tree.match_len = static_cast<int16_t>(result >> 16);
+        e.tree.match_pos = static_cast<uint16_t>(result);
+    }
+    [[gnu::noinline]] void next_span(LzhEncoderState& e) {
+        if (search.next_span(&results, &begin, &end)) {
+            take(e, results[0]);
+            return;
+        }
+        // The text and the cursor are the same already.
+        const MatchTree& truth = search.truth().tree;
+        MatchTree& t = e.tree;
+        std::memcpy(t.entries, truth.entries, kEntryCount * sizeof(TreeEntry));
+        std::memcpy(t.bucket_heads, truth.bucket_heads, kBucketCount * sizeof(uint16_t));
+        t.free_head = truth.free_head;
+        t.match_len = truth.match_len;
+        t.match_pos = truth.match_pos;
+        own_tree = true;
+    }
+};
 
 void clamp_match(LzhEncoderState& e) {
     if (e.tree.match_len > e.remaining) e.tree.match_len = e.remaining;
 }
 
-void compress(LzhEncoderState& e, Input& input) {
+template <class Search> void parse(LzhEncoderState& e, Search& search) {
+    MatchTree& t = e.tree;
+    search.first(e);
+    clamp_match(e);
+    while (e.remaining > 0) {
+        const int prev_len = t.match_len;
+        const uint16_t prev_pos = t.match_pos;
+        search.advance(e);
+        clamp_match(e);
+        // One-step lazy matching: a match is taken only if the next position has none longer.
+        if (t.match_len > prev_len || prev_len < 3) {
+            emit_symbol(e, t.text_buffer[t.cur - 1], 0);
+        } else {
+            emit_symbol(e, prev_len + 253, static_cast<uint16_t>((t.cur - prev_pos - 2) & 8191));
+            for (int i = 1; i < prev_len; ++i)
+                search.advance(e);
+            clamp_match(e);
+        }
+    }
+    flush_block(e);
+    put_bits(e, 7, 0); // pushes out the last partial byte
+}
+
+void compress(LzhEncoderState& e, Input& input, const LzhAllocator& allocator) {
     MatchTree& t = e.tree;
     // Zero text ahead of the input keeps the output reproducible: the match search compares
     // into it near the end of a short input.
@@ -107,26 +190,25 @@ void compress(LzhEncoderState& e, Input& input) {
     e.remaining = static_cast<int16_t>(input.read(t.text_buffer + kWindow, kWindow + kLookAhead));
     t.match_len = 0;
     t.cur = kWindow;
-    tree_insert(t);
-
-    clamp_match(e);
-    while (e.remaining > 0) {
-        const int prev_len = t.match_len;
-        const uint16_t prev_pos = t.match_pos;
-        advance_position(e, input);
-        clamp_match(e);
-        // One-step lazy matching: a match is taken only if the next position has none longer.
-        if (t.match_len > prev_len || prev_len < 3) {
-            emit_symbol(e, t.text_buffer[t.cur - 1], 0);
-        } else {
-            emit_symbol(e, prev_len + 253, static_cast<uint16_t>((t.cur - prev_pos - 2) & 8191));
-            for (int i = 1; i < prev_len; ++i)
-                advance_position(e, input);
-            clamp_match(e);
-        }
+    const uint64_t hint = input.source->size_hint;
+    if (e.remaining < kWindow + kLookAhead ||
+        (hint != 0 && hint < lzh_parallel_tuning().min_input)) {
+        TreeSearch search{input};
+        parse(e, search);
+        return;
     }
-    flush_block(e);
-    put_bits(e, 7, 0); // pushes out the last partial byte
+    // Perhaps a large input: the parallel search reads on and decides.
+    ParallelSearch held(allocator);
+    const bool parallel = held.start(t.text_buffer + kWindow, kWindow + kLookAhead, *input.source);
+    const LzhByteSource rest_source = held.rest_source();
+    Input rest{&rest_source};
+    if (parallel) {
+        HeldSearch search{held, rest};
+        parse(e, search);
+    } else {
+        TreeSearch search{rest};
+        parse(e, search);
+    }
 }
 
 } // namespace
@@ -139,7 +221,7 @@ LzhEncodeStatus lzh_encode_observed(const LzhByteSource& source, const LzhByteSi
     working.state->sink = sink;
     working.state->observer = observer;
     Input input{&source};
-    compress(*working.state, input);
+    compress(*working.state, input, *working.allocator);
     return LzhEncodeStatus::ok;
 }
 

@@ -11,6 +11,9 @@
 struct LzhByteSource {
     void* context = nullptr;
     uint32_t (*read)(void* context, uint8_t* dest, uint32_t max) = nullptr;
+    // The bytes the source expects to deliver, 0 when unknown: with it the encoder chooses how
+    // to search a small input without reading ahead. The stream does not depend on it.
+    uint64_t size_hint = 0;
 };
 
 // Where the encoder writes the stream, one byte at a time. The sink keeps its own record
@@ -21,7 +24,8 @@ struct LzhByteSink {
 };
 
 // Where the encoder obtains its working memory: its ~10 KiB state record with the code tables,
-// then four blocks of 262,400 bytes together. allocate returns memory aligned as malloc's, or
+// then four blocks of 262,400 bytes together; for an input of 4 MB or more also one block of
+// about 100 MB for the parallel search, whose refusal only keeps the search on one thread. allocate returns memory aligned as malloc's, or
 // nullptr when it cannot be had; release gets back every block allocate gave.
 struct LzhAllocator {
     void* context = nullptr;
@@ -36,7 +40,9 @@ enum class LzhEncodeStatus {
 
 // Compresses everything source delivers into sink as one bare LZH stream (no size field),
 // final fill bits included. An empty source gives the 7-byte stream of zeros. allocator
-// nullptr means the C heap. On out_of_memory nothing has been read or written.
+// nullptr means the C heap. On out_of_memory nothing has been read or written. An input of
+// 4 MB or more is searched for matches on several threads (tarnok/parallel_search.h), with
+// the same stream; source and sink are called on the calling thread only.
 LzhEncodeStatus lzh_encode(const LzhByteSource& source, const LzhByteSink& sink,
                            const LzhAllocator* allocator = nullptr);
 

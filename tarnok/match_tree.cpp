@@ -43,9 +43,18 @@ uint32_t bucket_of(uint16_t q, uint8_t c) {
     ++e[q].children;
 }
 
+// Records what first happened to a node since events was cleared.
+[[gnu::always_inline]] inline void note(MatchTree& t, uint16_t node, uint8_t what) {
+    if (t.events[node] == 0) t.events[node] = what;
+}
+
 // Puts a new branch node above old, at depth len, where the text at cur stops matching the
 // text at pos.
+template <bool kNote>
 void tree_split(MatchTree& t, uint16_t old, uint16_t cur, int len, uint16_t pos) {
+    if constexpr (kNote) {
+        if (old < kRootBase) note(t, old, kNodeSplitAbove);
+    }
     TreeEntry* const e = t.entries;
     const uint16_t node = t.free_head;
     t.free_head = e[node].next;
@@ -77,7 +86,9 @@ void tree_init(MatchTree& t) {
     std::memset(t.bucket_heads, 0, sizeof(uint16_t) * kBucketCount);
 }
 
-void tree_insert(MatchTree& t) {
+namespace {
+
+template <bool kNote> void insert(MatchTree& t) {
     // The cursor and the match live in locals while the entries change: stores into the
     // entries could otherwise alias them and force reloads.
     TreeEntry* const e = t.entries;
@@ -132,12 +143,13 @@ void tree_insert(MatchTree& t) {
             if (here[len] != there[len]) {
                 t.match_len = static_cast<int16_t>(len);
                 t.match_pos = pos;
-                tree_split(t, r, cur, len, pos);
+                tree_split<kNote>(t, r, cur, len, pos);
                 return;
             }
             ++len;
         }
         if (len >= kMaxMatch) break;
+        if constexpr (kNote) note(t, r, kNodeSettled);
         e[r].position = cur;
         q = r;
         const uint8_t c = here[len];
@@ -165,7 +177,7 @@ void tree_insert(MatchTree& t) {
     e[r].next = cur;
 }
 
-void tree_delete(MatchTree& t) {
+template <bool kNote> void remove(MatchTree& t) {
     TreeEntry* const e = t.entries;
     const uint16_t cur = t.cur;
     if (e[cur].parent == 0) return;
@@ -212,4 +224,20 @@ void tree_delete(MatchTree& t) {
     e[r].parent = 0;
     e[r].next = t.free_head;
     t.free_head = r;
+    if constexpr (kNote) note(t, r, kNodeSettled);
+}
+
+} // namespace
+
+void tree_insert(MatchTree& t) {
+    insert<false>(t);
+}
+void tree_delete(MatchTree& t) {
+    remove<false>(t);
+}
+void tree_insert_noting(MatchTree& t) {
+    insert<true>(t);
+}
+void tree_delete_noting(MatchTree& t) {
+    remove<true>(t);
 }

@@ -39,7 +39,14 @@ struct MatchTree {
     int16_t match_len = 0;            // longest match found by the last tree_insert
     uint16_t match_pos = 0;           // its text index (below cur)
     uint16_t free_head = 0;           // first free branch node
+    uint8_t* events = nullptr;        // kRootBase: for the _noting calls only
 };
+
+// What first happened to a branch node, as the _noting calls record it in events (0: nothing).
+// Settled: a search passed through it (which clears its pending flag) or it was removed. Split
+// above: a new node was put between it and its parent.
+inline constexpr uint8_t kNodeSettled = 1;
+inline constexpr uint8_t kNodeSplitAbove = 2;
 
 // Sets up an empty tree: roots of depth 1, no leaf in the tree, free list 1..8191, empty
 // buckets. Leaves text_buffer as it is.
@@ -56,3 +63,7 @@ void tree_insert(MatchTree& tree);
 
 // Removes the leaf of position cur, the one that has just left the window (no-op if absent).
 void tree_delete(MatchTree& tree);
+
+// The same, noting in events the first thing that settles each node or splits above it.
+void tree_insert_noting(MatchTree& tree);
+void tree_delete_noting(MatchTree& tree);

@@ -50,7 +50,9 @@ int compress(IoBuffer& io, std::FILE* console, const LzhAllocator* allocator) {
     for (uint32_t i = 0; i < 4; ++i)
         field[i] = static_cast<uint8_t>(size >> (8 * i));
     io_write(io, field, sizeof field);
-    if (lzh_encode(io_input_source(io), io_output_sink(io), allocator) != LzhEncodeStatus::ok) {
+    LzhByteSource source = io_input_source(io);
+    source.size_hint = size;
+    if (lzh_encode(source, io_output_sink(io), allocator) != LzhEncodeStatus::ok) {
         return report_no_memory(console, "compress");
     }
     io_flush(io);

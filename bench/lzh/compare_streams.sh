@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # compare_streams.sh OLD_TARNOK NEW_TARNOK [CORPUS_DIR]: both builds compress the same files and
 # must write the same bytes. Files: sizes around every place the 8 KiB window slides (random,
-# text, register-major music, a single repeated byte), larger text/random/music mixes, every
-# file of CORPUS_DIR (default ../shared/corpus beside the worktree, skipped when absent) and a
-# sample of /usr/share/doc. Prints the number of files compared; exit 1 on the first difference.
+# text, register-major music, a single repeated byte), larger text/random/music mixes (up to
+# 9 MB: searched on several threads), every file of CORPUS_DIR (default ../shared/corpus beside
+# the worktree, skipped when absent) and a sample of /usr/share/doc. Prints the number of files
+# compared; exit 1 on the first difference.
 set -euo pipefail
 old=$(realpath "$1")
 new=$(realpath "$2")
@@ -34,6 +35,12 @@ for s in sizes:
 mixed = b"".join(rng.choice((text, music, rng.randbytes))(rng.randrange(1, 20000))
                  for _ in range(200))
 open(os.path.join(work, "mixed"), "wb").write(mixed)
+# Large enough for the parallel search (4 MiB and more), one ending just past a batch's look-ahead.
+big = b"".join(rng.choice((text, music, rng.randbytes))(rng.randrange(100000, 900000))
+               for _ in range(24))
+open(os.path.join(work, "big_mixed"), "wb").write(big[:9000000])
+open(os.path.join(work, "big_text"), "wb").write(text(2 * 4194304 + 16641))
+open(os.path.join(work, "big_music"), "wb").write(music(4194304))
 PY
 
 files=("$work"/*)

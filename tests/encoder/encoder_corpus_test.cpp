@@ -2,6 +2,7 @@
 // method wrote for the lh5 members, and the packed data of VTX files made the same way.
 #include "encoder_test_util.h"
 #include "lzh/lzh.h"
+#include "parallel_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,29 @@ TEST(EncoderCorpus, ReproducesEveryLh5MemberExactly) {
         const auto data = unpack(packed);
         EXPECT_TRUE(lzh_encode_buffer(data.data(), data.size()) == packed.stream);
     }
+}
+
+TEST(EncoderCorpus, ReproducesEveryLh5MemberWhenSearchedInParallel) {
+    const auto files = corpus_files("lh5");
+    if (files.empty()) GTEST_SKIP() << "corpus not available";
+    LzhParallelTuning tuning = small_parallel_tuning();
+    tuning.min_input = 0;
+    tuning.segment = 8192;
+    tuning.warmup = 16384;
+    tuning.checkpoint = 4096;
+    tuning.batch = 16384;
+    tuning.tail = 0;
+    int parallel = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        Packed packed;
+        ASSERT_TRUE(lh5_member(read_file(path), packed));
+        const auto data = unpack(packed);
+        const ParallelScope scope(tuning);
+        EXPECT_TRUE(lzh_encode_buffer(data.data(), data.size()) == packed.stream);
+        parallel += scope.stats.used;
+    }
+    EXPECT_GT(parallel, 0);
 }
 
 // These VTX files were packed by the same steps; the others come from a packer that picks
