@@ -4,6 +4,8 @@
 #include "players/song.h"
 #include "players/songfile.h"
 
+#include "cli/sndfile_library.h"
+
 #include <sndfile.h>
 
 namespace {
@@ -70,7 +72,7 @@ SndfileWriter::SndfileWriter(int fd, OutputKind kind, uint32_t rate, uint16_t ch
       onfail_(std::move(onfail)) {}
 
 SndfileWriter::~SndfileWriter() {
-    if (file_ != nullptr) sf_close(Sf(file_));
+    if (file_ != nullptr) sf_->close(Sf(file_));
 }
 
 void SndfileWriter::Fail(std::string text) {
@@ -86,31 +88,41 @@ bool SndfileWriter::Start() {
         Fail(problem);
         return false;
     }
+    if (!Load()) return false;
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate_);
     info.channels = channels_;
     info.format = SfFormat(kind_, bits_);
-    if (sf_format_check(&info) == 0) {
+    if (sf_->format_check(&info) == 0) {
         Fail("this build of libsndfile cannot write that format");
         return false;
     }
     return true;
 }
 
+bool SndfileWriter::Load() {
+    if (sf_ != nullptr) return true;
+    std::string why;
+    sf_ = LoadSndfile(&why);
+    if (sf_ == nullptr) Fail("cannot load libsndfile (" + why + ")");
+    return sf_ != nullptr;
+}
+
 bool SndfileWriter::Begin() {
+    if (!Load()) return false;
     SF_INFO info{};
     info.samplerate = static_cast<int>(rate_);
     info.channels = channels_;
     info.format = SfFormat(kind_, bits_);
-    SNDFILE* sf = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
+    SNDFILE* sf = sf_->open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
     if (sf == nullptr) {
-        Fail(std::string("cannot begin the file (") + sf_strerror(nullptr) + ")");
+        Fail(std::string("cannot begin the file (") + sf_->strerror(nullptr) + ")");
         return false;
     }
     file_ = sf;
     if (kind_ == OutputKind::Flac) {
         double level = 1.0; // the top of libsndfile's 0-1 scale: FLAC's level 8
-        sf_command(sf, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        sf_->command(sf, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     }
     // Tags from the first song: Vorbis comments want UTF-8, so 8-bit texts pass as Latin-1.
     const struct {
@@ -124,7 +136,7 @@ bool SndfileWriter::Begin() {
         {SF_STR_COMMENT, songinfo.comments.Get()},
     };
     for (const auto& tag : kTags)
-        if (!tag.text.empty()) sf_set_string(sf, tag.id, Utf8Text(tag.text).c_str());
+        if (!tag.text.empty()) sf_->set_string(sf, tag.id, Utf8Text(tag.text).c_str());
     return true;
 }
 
@@ -141,8 +153,8 @@ bool SndfileWriter::WriteFrame(const uint8_t* bytes, size_t count) {
                                  : static_cast<short>((bytes[i] - 128) * 256);
     }
     const sf_count_t frames = static_cast<sf_count_t>(n / channels_);
-    if (sf_writef_short(Sf(file_), samples_.data(), frames) != frames) {
-        Fail(std::string("write failed (") + sf_strerror(Sf(file_)) + ")");
+    if (sf_->writef_short(Sf(file_), samples_.data(), frames) != frames) {
+        Fail(std::string("write failed (") + sf_->strerror(Sf(file_)) + ")");
         return false;
     }
     return true;
@@ -151,10 +163,10 @@ bool SndfileWriter::WriteFrame(const uint8_t* bytes, size_t count) {
 WriteStatus SndfileWriter::Finish() {
     if (status_.load() != WriteStatus::Ok) return status_.load();
     if (file_ == nullptr && !Begin()) return status_.load(); // no frame at all: an empty file
-    sf_write_sync(Sf(file_));
-    const int err = sf_error(Sf(file_));
-    if (err != SF_ERR_NO_ERROR) Fail(std::string("write failed (") + sf_error_number(err) + ")");
-    if (sf_close(Sf(file_)) != 0 && status_.load() == WriteStatus::Ok)
+    sf_->write_sync(Sf(file_));
+    const int err = sf_->error(Sf(file_));
+    if (err != SF_ERR_NO_ERROR) Fail(std::string("write failed (") + sf_->error_number(err) + ")");
+    if (sf_->close(Sf(file_)) != 0 && status_.load() == WriteStatus::Ok)
         Fail("write failed (closing the file)");
     file_ = nullptr;
     return status_.load();

@@ -40,6 +40,7 @@ class SndfileWriter final : public OutputWriter {
     std::string ErrorText() const override;
 
   private:
+    bool Load(); // libsndfile's functions into sf_, or Fail
     bool Begin();
     void Fail(std::string text);
 
@@ -48,7 +49,8 @@ class SndfileWriter final : public OutputWriter {
     uint32_t rate_;
     uint16_t channels_, bits_;
     std::function<void()> onfail_;
-    void* file_ = nullptr; // SNDFILE*
+    void* file_ = nullptr;                  // SNDFILE*
+    const struct SndfileApi* sf_ = nullptr; // from Load
     std::vector<short> samples_;
     std::atomic<WriteStatus> status_{WriteStatus::Ok};
     std::string error_; // set before status_ changes

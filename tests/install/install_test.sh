@@ -174,6 +174,7 @@ else
   dpkg-deb -I "$deb" >"$work/info"
   grep -q "^ Package: ovix$" "$work/info" || fail "package name"
   grep -q "^ Depends:.*libc6" "$work/info" || fail "no library dependencies (shlibdeps)"
+  grep -q "^ Depends:.*libsndfile1" "$work/info" || fail "no libsndfile dependency (loaded at run time)"
   [[ $gui == no ]] || grep -q "^ Depends:.*libqt6widgets6.*" "$work/info" || fail "no Qt dependency"
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort >"$work/packaged"
   diff -u "$work/expected" "$work/packaged" || fail "package files differ from the list"
