@@ -24,14 +24,7 @@
 
 namespace {
 
-// Discards the frames: the benchmark measures the renderer alone.
-struct NullSink final : FrameSink {
-    bool WriteFrame(const uint8_t* bytes, size_t count) override {
-        benchmark::DoNotOptimize(bytes);
-        benchmark::DoNotOptimize(count);
-        return true;
-    }
-};
+using benchtune::NullSink;
 
 void StartCapture(FrameSink& sink, int32_t quality = kQualityDefault, int32_t stereo = 1) {
     session.SBStereo = stereo;

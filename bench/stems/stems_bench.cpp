@@ -20,14 +20,7 @@
 
 namespace {
 
-// Takes the frames and drops them: the benchmark measures the renderer alone.
-struct NullSink final : FrameSink {
-    bool WriteFrame(const uint8_t* bytes, size_t count) override {
-        benchmark::DoNotOptimize(bytes);
-        benchmark::DoNotOptimize(count);
-        return true;
-    }
-};
+using benchtune::NullSink;
 
 // state.range(0): 1 stems on; state.range(1): the format, 0 16-bit stereo, 1 8-bit mono.
 struct Capture {

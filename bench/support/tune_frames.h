@@ -1,8 +1,11 @@
-// What the render benchmarks feed the engine: a PSG file's frames, and a busy frame of
-// fourteen writes spread over it.
+// What the render benchmarks feed the engine (a PSG file's frames, a busy frame of fourteen
+// writes spread over it) and where its frames go.
 #pragma once
 
+#include "engine/capture.h"
 #include "engine/session.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <fstream>
@@ -12,6 +15,15 @@
 #include <vector>
 
 namespace benchtune {
+
+// Takes the frames and drops them: the benchmark measures the renderer alone.
+struct NullSink final : FrameSink {
+    bool WriteFrame(const uint8_t* bytes, size_t count) override {
+        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(count);
+        return true;
+    }
+};
 
 // The frames of a PSG file, each its (register, value) writes, pauses as empty frames.
 using Frames = std::vector<std::vector<std::pair<uint8_t, uint8_t>>>;
